@@ -1,0 +1,63 @@
+# Veldante: one Makefile that installs what is missing, then builds with CMake.
+#   make play            build, then play the demo game (GAME=path plays another)
+#   make test            build with ASan and UBSan, run every test headless
+#   make bench           build optimised benchmarks and print their ratios
+#   make fuzz            build the libFuzzer targets with clang and run each briefly
+
+BUILD      ?= build
+BENCHBUILD ?= build/bench-release
+FUZZBUILD  ?= build/fuzz
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+GAME       ?= $(BUILD)/demo.rpg
+FUZZ_SECONDS ?= 30
+
+# Debian packages the build, the tests and the player need.
+PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev \
+           nlohmann-json3-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
+           clang libclang-rt-14-dev xvfb xauth timgm6mb-soundfont liblua5.4-dev
+
+.PHONY: all deps configure build play test bench fuzz clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	  else \
+	    echo "Missing packages. Run as root:"; \
+	    echo "  apt-get install -y$$missing"; \
+	    exit 1; \
+	  fi; \
+	fi
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja -DVD_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	./$(BUILD)/veldante $(GAME)
+
+test: build
+	cd $(BUILD) && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: deps
+	cmake -S . -B $(BENCHBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVD_BENCH=ON -DVD_TESTS=OFF
+	cmake --build $(BENCHBUILD) -j $(JOBS)
+	BENCHBUILD=$(BENCHBUILD) ./bench/run.sh
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DVD_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+	FUZZBUILD=$(FUZZBUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) ./tests/fuzz/run.sh
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,25 @@
+#include "core/runopts.h"
+
+#include "core/exit.h"
+
+RunOptions runopts;
+
+namespace {
+long frames = 0;
+std::vector<std::function<void(long)>>& observers()
+{
+    static std::vector<std::function<void(long)>> o;
+    return o;
+}
+}
+
+long framecount() { return frames; }
+
+void addframeobserver(std::function<void(long)> observer) { observers().push_back(std::move(observer)); }
+
+void endframe()
+{
+    long ended = frames++;
+    for (auto& o : observers()) o(ended);
+    if (runopts.frames >= 0 && frames >= runopts.frames) exitprogram(false, 0);
+}

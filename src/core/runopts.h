@@ -1,0 +1,36 @@
+// The player's own options (long options beginning with "--"), and the frame
+// counter that --frames, --shot and record/replay hang on.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ShotRequest {
+    long frame = 0;
+    std::string path;
+};
+
+struct RunOptions {
+    bool headless = false;
+    long frames = -1;            // -1: no limit
+    bool seedgiven = false;
+    unsigned seed = 0;
+    std::string dumpstate;       // --dump-state FILE
+    std::string record;          // --record FILE
+    std::string replay;          // --replay FILE
+    std::vector<ShotRequest> shots;
+};
+
+extern RunOptions runopts;
+
+// Frames completed so far in this run.
+long framecount();
+
+// Ends one frame: runs the frame observers (screenshots, input recording),
+// then ends the program through the normal exit when --frames is reached.
+void endframe();
+
+// Observers run at the end of every frame with the number of the frame that
+// just ended (0 for the first).
+void addframeobserver(std::function<void(long)> observer);

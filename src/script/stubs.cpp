@@ -1,0 +1,6 @@
+// PLACEHOLDER: script engine entry points until the interpreter exists.
+#include "script/scriptengine.h"
+
+void setupscriptstacks() {}
+void releasescriptstacks() {}
+void resetscriptcache() {}

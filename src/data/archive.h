@@ -1,0 +1,29 @@
+// The game archive: lumps packed end to end, each a name, a 0 byte, a 4-byte
+// size (two little-endian 16-bit halves, high half first) and the data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Extracts every lump whose lower-cased name matches the lower-cased mask into
+// destdir (a directory path; a trailing "/" is optional). Problems go to the
+// debug log; lumps extracted before a problem stay.
+void extractlumps(const std::string& archive, const std::string& mask, const std::string& destdir);
+void unpackarchive(const std::string& archive, const std::string& destdir);
+
+// The archive's wildcard rule ("*" before more mask matches one or more).
+bool wildmatch(const std::string& name, const std::string& mask);
+
+// The size field's byte order, shared with the kit's writer.
+uint32_t decodelumpsize(const uint8_t bytes[4]);
+void encodelumpsize(uint32_t size, uint8_t bytes[4]);
+
+// Path of numbered lump n with letter code (per-map lumps): below 100
+// gamebase + ".c" + two digits, else workingdir + "/" + n + "." + code.
+std::string numberedlumpname(int n, const std::string& code);
+
+// The archinym step: reads "archinym.lmp" in the working directory (first line,
+// lower case, at most 8 characters; else the game file's name without
+// directory and extension), sets session.archinym and session.gamebase, and
+// sets the window title to the game's display name.
+void setarchinym();

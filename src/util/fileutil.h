@@ -1,0 +1,34 @@
+// Small file-system operations shared by the whole player. Paths use "/".
+// Directory searches emulate attribute masks: 1 read-only (no write
+// permission), 2 hidden (name starts with "."), 4 system and 8 volume (never),
+// 16 directory, 32 archive (a regular file). Patterns match without regard to
+// case; results are sorted by name.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace attr {
+constexpr int readonly = 1, hidden = 2, system = 4, volume = 8, directory = 16, archive = 32;
+}
+
+// Names (without directory) matching pattern whose attribute bits all lie in mask.
+std::vector<std::string> searchdir(const std::string& pattern, int mask);
+
+bool isfile(const std::string& path);
+bool isdir(const std::string& path);
+void findfiles(const std::string& pattern, int attribs, const std::string& listfile);
+std::vector<std::string> listdrives();
+std::string drivelabel(const std::string& drive);
+bool isremovable(const std::string& drive);
+bool drivehasmedia(const std::string& drive);
+void copyfile(const std::string& source, const std::string& dest);
+void safekill(const std::string& path);
+void touchfile(const std::string& path);
+void makedir(const std::string& path);
+int readshort(std::FILE* f, long position);
+void writeshort(std::FILE* f, long position, int value);
+std::string trimpath(const std::string& path);
+std::string trimextension(const std::string& name);
+std::string justextension(const std::string& name);

@@ -4,3 +4,5 @@
 void setupscriptstacks() {}
 void releasescriptstacks() {}
 void resetscriptcache() {}
+bool startscript(int, const char*, std::initializer_list<int>) { return false; }
+void interpretscripts() {}

@@ -1,4 +1,4 @@
-// PLACEHOLDER: graphics entry points until the video layer exists.
+// PLACEHOLDER: video and text entry points until the video layer exists.
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
@@ -44,13 +44,3 @@ std::string padtext(const std::string& t, char pad, int w)
     while (static_cast<int>(s.size()) < w) s += pad;
     return s;
 }
-void setkeys() {}
-int keyval(int) { return 0; }
-int getkey()
-{
-    for (;;) {
-        platform::sleepms(55);
-        endframe();
-    }
-}
-void readcontrols() {}

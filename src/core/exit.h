@@ -9,3 +9,29 @@ struct ProgramExit {
 // Music to 0, optional fade to black, exit clean-up, video closed, then ends
 // the program with the given status (0 normal, 1 error).
 [[noreturn]] void exitprogram(bool fade, int code = 0);
+
+// Files and devices released at exit: the foe-map file, the script stacks,
+// the working directory (its files; the directory itself unless in folder
+// mode), the audio layer. Runs once however often it is reached (a signal,
+// an error and the end of a session may all lead here).
+void exitcleanup();
+
+// Deletes the files of the working directory (in folder mode only the
+// player's own scratch files). A file that cannot be deleted throws
+// FileError (util/fileutil.h).
+void cleanworkingdir();
+
+// True once an exit has begun: the frame counter and the stop signal do not
+// start a second one.
+bool exitinprogress();
+
+// What start-up has brought up, so that an early exit releases only that.
+struct ExitState {
+    bool graphics = false;     // initgraphics done
+    bool audio = false;        // setupaudio done
+    int startvolume = 0;       // the music volume before start-up set it to 0
+};
+extern ExitState exitstate;
+
+// Forgets that clean-up has run (start-up's restart point, and tests).
+void resetexitstate();

@@ -50,6 +50,8 @@ int32_t camerax = 0, cameray = 0;
 bool gameover = false;
 int quittotitle = 0;
 int topscript = -1;
+std::FILE* foemapfile = nullptr;
+std::array<int32_t, 255> formationsetfreq;
 
 bool readbit(const int32_t* array, int w, int n)
 {
@@ -109,7 +111,7 @@ void allocatestate()
     zero(npcdefs); zero(npcs); zero(tileanimdefs); zero(tileanimstate); zero(timers);
     zero(scripttexts); zero(ctrl); zero(ctrlmap); zero(joycal); zero(joypresent);
     zero(masterpalette); zero(uilook); zero(charmap); zero(walkpalettes); zero(scratch);
-    zero(fonttable);
+    zero(fonttable); zero(formationsetfreq);
     drawpage = 1; vispage = 0; frameperiod = 80; currentsong = -1;
     gold = 0; camerax = 0; cameray = 0; gameover = false; quittotitle = 0; topscript = -1;
 }

@@ -1,6 +1,7 @@
 #include "core/runopts.h"
 
 #include "core/exit.h"
+#include "platform/platform.h"
 
 RunOptions runopts;
 
@@ -21,5 +22,11 @@ void endframe()
 {
     long ended = frames++;
     for (auto& o : observers()) o(ended);
+    if (exitinprogress()) return;
+    if (int sig = platform::stopsignal(); sig != 0) exitprogram(false, stopexitcode(sig));
     if (runopts.frames >= 0 && frames >= runopts.frames) exitprogram(false, 0);
 }
+
+int stopexitcode(int signal) { return 128 + signal; }
+
+void resetframecount() { frames = 0; }

@@ -31,6 +31,13 @@ long framecount();
 // then ends the program through the normal exit when --frames is reached.
 void endframe();
 
+// A stop asked for by SIGINT or SIGTERM ends with the shell's usual status
+// for that signal (128 + its number).
+int stopexitcode(int signal);
+
+// Back to frame 0 (tests).
+void resetframecount();
+
 // Observers run at the end of every frame with the number of the frame that
 // just ended (0 for the first).
 void addframeobserver(std::function<void(long)> observer);

@@ -1,6 +1,8 @@
 // Session paths and flags: where the game came from and where it is unpacked.
 #pragma once
 
+#include "platform/fs.h"
+
 #include <string>
 
 struct Session {
@@ -14,6 +16,15 @@ struct Session {
     std::string archinym;
     std::string gamebase;      // workingdir + "/" + archinym
     std::string versiontext = "VELDANTE Player wip 20070405";
+
+    // "lockfile.tmp" of the working directory, held locked while this copy
+    // uses the directory; another copy cannot take it.
+    platform::FileLock lock;
+    // The lock belongs to the game's working directory (from the point where
+    // start-up settles which directory that is): the exit deletes it.
+    bool lockopened = false;
+    // This copy owns the working directory: the exit cleans it up.
+    bool workingdirowned = false;
 };
 
 extern Session session;

@@ -1,12 +1,407 @@
-// PLACEHOLDER: replaced by the real start-up.
+// Start-up, in the order every later part relies on.
 #include "core/startup.h"
-#include "core/exit.h"
 
-int veldantemain(int, char**)
+#include "audio/audio.h"
+#include "core/dumpstate.h"
+#include "core/exit.h"
+#include "core/gamestate.h"
+#include "core/options.h"
+#include "core/random.h"
+#include "core/runopts.h"
+#include "core/session.h"
+#include "core/sessionflow.h"
+#include "data/archive.h"
+#include "data/font.h"
+#include "data/gendata.h"
+#include "data/palette.h"
+#include "data/records.h"
+#include "data/versioncheck.h"
+#include "gfx/display.h"
+#include "gfx/text.h"
+#include "gfx/video.h"
+#include "platform/fs.h"
+#include "platform/platform.h"
+#include "script/scriptengine.h"
+#include "util/debuglog.h"
+#include "util/errors.h"
+#include "util/fileutil.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// Set once the game is located and its directory locked: from then on the
+// end of the program writes the --dump-state file.
+bool dumpready = false;
+
+std::string lower(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string withoutslash(std::string p)
+{
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+std::string exenameof(const std::string& arg0)
+{
+    std::string name = trimpath(arg0);
+    auto dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The save file sits beside the game: its path without the last component's
+// extension, + ".sav".
+std::string savefilefor(const std::string& gamepath)
+{
+    auto slash = gamepath.rfind('/');
+    auto dot = gamepath.rfind('.');
+    bool hasext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (hasext ? gamepath.substr(0, dot) : gamepath) + ".sav";
+}
+
+[[noreturn]] void refuse(const std::string& why)
+{
+    platform::errorline(session.exename + ": " + why);
+    exitprogram(false, 1);
+}
+
+[[noreturn]] void alreadyrunning(int code)
+{
+    platform::consoleline("Either " + session.exename + " is already running in the background, or it");
+    platform::consoleline("terminated incorrectly last time it was run, and was unable to clean up");
+    platform::consoleline("its temporary files. The operating system is denying access to the");
+    platform::consoleline("files in " + session.workingdir);
+    platform::consoleline("");
+    platform::consoleline("If this problem persists, manually delete playing.tmp");
+    platform::consoleline("");
+    platform::consoleline("Error code " + std::to_string(code));
+    // A copy that could not take the directory is a failure, never a success.
+    exitprogram(false, 1);
+}
+
+// Locks "lockfile.tmp" of the working directory; another copy holding it is
+// the already-running case.
+void lockworkingdir()
+{
+    int err = 0;
+    if (session.lock.acquire(workfile("lockfile.tmp"), err)) return;
+    if (err == EWOULDBLOCK || err == EAGAIN) alreadyrunning(err);
+    refuse("cannot create the lock file in " + session.workingdir + ": " + std::strerror(err));
+}
+
+void onstop()
+{
+    if (!exitinprogress()) exitprogram(false, stopexitcode(platform::stopsignal()));
+}
+
+// Step 9: the working directory, cleaned when a stale one is found. The
+// lock is taken before anything is deleted: on this system open files can
+// be deleted, so only the lock tells a running copy's directory apart.
+void prepareworkingdir()
+{
+    bool existed = platform::pathattribs(session.workingdir) >= 0;
+    std::string why;
+    if (!platform::ensureprivatedir(session.workingdir, why)) refuse(why);
+    lockworkingdir();
+    if (existed) {
+        touchfile(workfile("delete.tmp"));
+        try {
+            cleanworkingdir();
+        } catch (const FileError& e) {
+            session.lock.release();
+            alreadyrunning(e.code);
+        }
+    }
+    session.workingdirowned = true;
+}
+
+// Step 23: the lock moves to the game's own working directory. In folder
+// mode the guard on "playing.tmp" is given up (another copy may play another
+// folder) and the game folder gets the lock.
+void lockgamedir(const std::string& folder)
+{
+    if (!folder.empty()) {
+        const std::string scratchdir = session.workingdir;
+        try {
+            deletefile(workfile("lockfile.tmp"));
+        } catch (const FileError&) {
+        }
+        session.lock.release();
+        removedir(scratchdir);
+        session.workingdir = folder;
+        lockworkingdir();
+    }
+    session.lockopened = true;
+    session.workingdirowned = true;
+}
+
+void loadformationsets()
+{
+    formationsetfreq.fill(0);
+    std::FILE* f = std::fopen(lumppath("efs").c_str(), "rb");
+    if (!f) {
+        debuglog("File not found loading record " + lumppath("efs"));
+        return;
+    }
+    for (int s = 0; s < 255; ++s) {
+        scratch.fill(0);
+        readrecordfrom(scratch.data(), static_cast<int>(scratch.size()), f, 25, s);
+        formationsetfreq[static_cast<size_t>(s)] = scratch[0];
+    }
+    std::fclose(f);
+}
+
+// Steps 4 to 35; a browser session restarts here.
+[[noreturn]] void runstartup(const std::string& arg0)
+{
+    // 4. Restart point.
+    session.versiontext = "VELDANTE Player wip 20070405";
+    dumpready = false;
+    resetexitstate();
+    session.foldermode = false;
+    session.foundoncmdline = false;
+    session.lockopened = false;
+    session.workingdirowned = false;
+    session.archinym.clear();
+    session.gamebase.clear();
+    // 5. Every global array with its bounds, all zero.
+    allocatestate();
+    // 6. The record-size tables are built in (data/records.h).
+    // 7. The private temporary directory.
+    std::string why;
+    if (!platform::ensureprivatedir(withoutslash(session.tmpdir), why)) refuse(why);
+    // 8.
+    session.workingdir = session.tmpdir + "playing.tmp";
+    session.exename = exenameof(arg0);
+    // 9.
+    prepareworkingdir();
+    // 10. Joystick presence: readjoy is not offered by the input layer yet.
+    // 11.
+    drawpage = 1;
+    vispage = 0;
+    frameperiod = 80;
+    currentsong = -1;
+    // 12, 13.
+    provisionalpalette(masterpalette);
+    builtinfont(fonttable);
+    defaultinterfacecolours(uilook);
+    // 14, 15.
+    initgraphics();
+    exitstate.graphics = true;
+    setwindowtitle("V.E.L.DAN.T.E");
+    // 16. The general error handler is veldantemain's catch.
+    // 17. (The keyboard character map comes with the input layer.)
+    setfont(fonttable);
+    textcolor(uilook[13], 0);
+    for (auto& s : scripttexts) s.foreground = uilook[13];
+    // 18.
+    setupaudio();
+    exitstate.audio = true;
+    exitstate.startvolume = getmusicvolume();
+    setmusicvolume(0);
+    // 19. The control-key map comes with the input layer.
+    // 20, 21.
+    std::vector<std::string> gameargs;
+    for (int i = 1; i <= argumentcount(); ++i) gameargs.push_back(argument(i));
+    GameLocation where = locategame(gameargs, platform::currentdir(), platform::exedir(), session.exename);
+    // 22. No file browser yet: without a game, say how to name one.
+    if (!where.found) {
+        platform::errorline(session.exename + ": no game to play: name a .rpg file or an unpacked game folder");
+        platform::errorline("Usage: " + session.exename + " [options] GAME.rpg | GAMEFOLDER  (--help for more)");
+        exitprogram(false, 1);
+    }
+    session.gamepath = where.gamepath;
+    session.foldermode = where.foldermode;
+    session.foundoncmdline = true;
+    // 23.
+    lockgamedir(where.foldermode ? where.gamepath : std::string());
+    dumpready = true;
+    // 24.
+    session.savefile = savefilefor(session.gamepath);
+    // 25. (The browser's frame is drawn only when the browser chose the game.)
+    textcolor(uilook[13], 0);
+    printstr("Loading...", centretextx("Loading...", 160), 6, vispage);
+    setvispage(vispage);
+    // 26 to 29.
+    if (!session.foldermode) unpackarchive(session.gamepath, session.workingdir + "/");
+    setarchinym();
+    copyworkingrecords();
+    unpackarchive(lumppath("qdp"), session.workingdir + "/");
+    fadeout(0, 0, 0);
+    // 30 to 32.
+    loadgeneraldata();
+    loadpalette(masterpalette, gen[genword::masterpal]);
+    loadfont(fonttable);
+    checkversion(gen[genword::version]);
+    defaultinterfacecolours(uilook);
+    setfont(fonttable);
+    // 33.
+    loadformationsets();
+    // 34.
+    topscript = -1;
+    resetscriptcache();
+    setupscriptstacks();
+    // A stop that came during start-up, or --frames 0, ends here.
+    if (platform::stopsignal() != 0) onstop();
+    if (runopts.frames == 0) exitprogram(false, 0);
+    // 35.
+    sessionloop();
+    exitprogram(false, 0);
+}
+
+int errornumber(const std::exception& e)
+{
+    if (auto* f = dynamic_cast<const FileError*>(&e)) return f->code;
+    if (auto* s = dynamic_cast<const std::system_error*>(&e)) return s->code().value();
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return ENOMEM;
+    return 1;
+}
+
+// The general error handler: a fault that escaped the game closes the
+// display, cleans the working directory and reports.
+int generalerror(const std::exception& e)
 {
     try {
-        exitprogram(false, 0);
+        if (exitstate.graphics) {
+            closegraphics();
+            exitstate.graphics = false;
+        }
+        try {
+            exitcleanup();
+        } catch (const std::exception& again) {
+            platform::errorline(std::string("clean-up failed: ") + again.what());
+        }
+        crashreport();
+        platform::consoleline("Error code " + std::to_string(errornumber(e)));
+        platform::errorline(std::string("run-time error: ") + e.what());
+        exitprogram(false, 1);
+    } catch (const ProgramExit& x) {
+        return x.code;
+    }
+}
+
+} // namespace
+
+void restartstartup()
+{
+    session.lock.release();
+    session.lockopened = false;
+    session.workingdirowned = false;
+    exitstate.graphics = false;
+    exitstate.audio = false;
+    throw ProgramRestart{};
+}
+
+std::string systemtempdir(const std::string& cwd)
+{
+    std::string dir = "/tmp";
+    for (const char* name : {"TEMP", "TMP", "TMPDIR"}) {
+        std::string v = platform::getenv(name);
+        if (v.empty()) continue;
+        if (v[0] != '/') v = cwd + "/" + v;
+        if (isdir(v)) {
+            dir = v;
+            break;
+        }
+    }
+    dir = withoutslash(dir);
+    return dir == "/" ? dir : dir + "/";
+}
+
+std::string privatetempdir(const std::string& systemtemp)
+{
+    return systemtemp + "veldante-" + std::to_string(::getuid()) + "/";
+}
+
+GameLocation locategame(const std::vector<std::string>& args, const std::string& cwd,
+                        const std::string& exedir, const std::string& exename)
+{
+    GameLocation r;
+    for (std::string a : args) {
+        if (a.empty()) continue;
+        if (a[0] != '/') a = cwd + "/" + a;
+        if (a.size() >= 4 && lower(a.substr(a.size() - 4)) == ".rpg" && isfile(a)) {
+            r.found = true;
+            r.gamepath = a;
+            return r;
+        }
+        if (isdir(a)) {
+            // The first directory ends the search, game or not. Lumps of a
+            // folder are found without regard to case.
+            a = withoutslash(a);
+            if (!searchdir(a + "/archinym.lmp", 239).empty()) {
+                r.found = true;
+                r.gamepath = a;
+                r.foldermode = true;
+                return r;
+            }
+            break;
+        }
+    }
+    if (lower(exename) != "game") {
+        std::string beside = withoutslash(exedir) + "/" + exename + ".rpg";
+        if (exedir == "/") beside = "/" + exename + ".rpg";
+        if (isfile(beside)) {
+            r.found = true;
+            r.gamepath = beside;
+        }
+    }
+    return r;
+}
+
+int veldantemain(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    std::string arg0 = argc > 0 && argv[0] ? argv[0] : "veldante";
+    std::string exe = exenameof(arg0);
+
+    ParsedOptions parsed = parseplayeroptions(args);
+    switch (parsed.action) {
+    case ParsedOptions::Action::usageerror:
+        platform::errorline(exe + ": " + parsed.error);
+        platform::errorline("Try '" + exe + " --help' for more information.");
+        return 2;
+    case ParsedOptions::Action::help:
+        std::fputs(usagetext(exe).c_str(), stdout);
+        std::fflush(stdout);
+        return 0;
+    case ParsedOptions::Action::version:
+        platform::consoleline(session.versiontext);
+        return 0;
+    case ParsedOptions::Action::run:
+        break;
+    }
+    runopts = parsed.opts;
+    platform::setheadless(runopts.headless);
+    platform::installstophandlers();
+    platform::setstophook(onstop);
+
+    try {
+        // 1 to 3 happen once; a restart comes back to step 4.
+        seedrandom(runopts.seedgiven ? runopts.seed : platform::clockseed());
+        parsecommandline(parsed.rest);
+        session.tmpdir = privatetempdir(systemtempdir(platform::currentdir()));
+        for (;;) {
+            try {
+                runstartup(arg0);
+            } catch (const ProgramRestart&) {
+                continue;
+            }
+        }
     } catch (const ProgramExit& e) {
+        if (dumpready && !runopts.dumpstate.empty()) writedumpstate(runopts.dumpstate);
         return e.code;
+    } catch (const std::exception& e) {
+        return generalerror(e);
     }
 }

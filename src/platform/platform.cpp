@@ -1,6 +1,8 @@
 #include "platform/platform.h"
 
 #include <chrono>
+#include <csignal>
+#include <signal.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,15 @@ namespace {
 bool headlessmode = false;
 double virtualclock = 0.0;
 void (*sleephook)() = nullptr;
+void (*stophook)() = nullptr;
+volatile std::sig_atomic_t stopflag = 0;
+
+extern "C" void onstopsignal(int sig) { stopflag = sig; }
+
+void checkstop()
+{
+    if (stopflag != 0 && stophook) stophook();
+}
 }
 
 void setheadless(bool on) { headlessmode = on; }
@@ -27,6 +38,7 @@ double now()
 
 void sleepms(int ms)
 {
+    checkstop();
     if (sleephook) sleephook();
     if (ms < 0) ms = 0;
     if (headlessmode) {
@@ -34,6 +46,7 @@ void sleepms(int ms)
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    checkstop();
 }
 
 void setsleephook(void (*hook)()) { sleephook = hook; }
@@ -79,5 +92,19 @@ uint32_t clockseed()
     auto t = std::chrono::system_clock::now().time_since_epoch().count();
     return static_cast<uint32_t>(t ^ (t >> 32) ^ static_cast<uint64_t>(getpid()));
 }
+
+void installstophandlers()
+{
+    struct sigaction sa {};
+    sa.sa_handler = onstopsignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+int stopsignal() { return static_cast<int>(stopflag); }
+
+void setstophook(void (*hook)()) { stophook = hook; }
 
 } // namespace platform

@@ -36,4 +36,14 @@ std::string exedir();
 // A seed taken from the wall clock, for runs without --seed.
 uint32_t clockseed();
 
+// SIGINT and SIGTERM only set a flag; the game checks it at the end of every
+// frame and in every sleep, and then ends through its normal exit, so the
+// working directory is cleaned up.
+void installstophandlers();
+// The signal that asked the program to stop, 0 when none.
+int stopsignal();
+// Called from sleepms when a stop was requested (start-up points it at the
+// normal exit). Without a hook the sleep just returns.
+void setstophook(void (*hook)());
+
 } // namespace platform

@@ -6,8 +6,16 @@
 #pragma once
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+// A file that had to be deleted and could not be: carries errno's value as
+// the error number that the messages show.
+struct FileError : std::runtime_error {
+    FileError(const std::string& what, int number) : std::runtime_error(what), code(number) {}
+    int code;
+};
 
 namespace attr {
 constexpr int readonly = 1, hidden = 2, system = 4, volume = 8, directory = 16, archive = 32;
@@ -32,3 +40,11 @@ void writeshort(std::FILE* f, long position, int value);
 std::string trimpath(const std::string& path);
 std::string trimextension(const std::string& name);
 std::string justextension(const std::string& name);
+
+// Deletes a file that must go; a file that exists and cannot be deleted
+// throws FileError. A missing file is not an error.
+void deletefile(const std::string& path);
+// Removes an empty directory; a failure is ignored.
+void removedir(const std::string& path);
+// The names of a list file written by findfiles, one per line.
+std::vector<std::string> readlistfile(const std::string& listfile);

@@ -1,0 +1,20 @@
+// The session's part of --dump-state: where the game came from, where it is
+// unpacked, and the general data as loaded.
+#include "core/dumpstate.h"
+#include "core/gamestate.h"
+#include "core/session.h"
+
+namespace {
+void dumpsession(nlohmann::json& j)
+{
+    j["game_path"] = session.gamepath;
+    j["archinym"] = session.archinym;
+    j["folder_mode"] = session.foldermode;
+    j["working_dir"] = session.workingdir;
+    j["save_file"] = session.savefile;
+    j["found_on_command_line"] = session.foundoncmdline;
+    j["gen"] = gen.words;
+    j["formation_set_freq"] = formationsetfreq;
+}
+DumpSection reg("session", dumpsession);
+} // namespace

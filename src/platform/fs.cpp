@@ -27,7 +27,9 @@ int classify(const std::string& path, const std::string& name)
     if (S_ISDIR(st.st_mode)) a |= 16;
     else if (S_ISREG(st.st_mode)) a |= 32;
     if (!name.empty() && name[0] == '.') a |= 2;
-    if (::access(path.c_str(), W_OK) != 0) a |= 1;
+    // Read-only: we may not write it, or nobody may (what a user who can
+    // override permissions still sees as read-only).
+    if (::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) a |= 1;
     return a;
 }
 

@@ -9,7 +9,7 @@
 namespace platform {
 
 // Attribute bits of a directory entry: 1 read-only (no write permission for
-// us), 2 hidden (name starts with "."), 4 system and 8 volume (never on this
+// us, or none for anybody), 2 hidden (name starts with "."), 4 system and 8 volume (never on this
 // system), 16 directory, 32 archive (a regular file).
 struct DirEntry {
     std::string name;

@@ -105,6 +105,8 @@ void installstophandlers()
 
 int stopsignal() { return static_cast<int>(stopflag); }
 
+void clearstopsignal() { stopflag = 0; }
+
 void setstophook(void (*hook)()) { stophook = hook; }
 
 } // namespace platform

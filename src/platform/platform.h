@@ -42,6 +42,8 @@ uint32_t clockseed();
 void installstophandlers();
 // The signal that asked the program to stop, 0 when none.
 int stopsignal();
+// Forgets a stop request (tests).
+void clearstopsignal();
 // Called from sleepms when a stop was requested (start-up points it at the
 // normal exit). Without a hook the sleep just returns.
 void setstophook(void (*hook)());

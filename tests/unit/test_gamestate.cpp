@@ -33,3 +33,42 @@ TEST(GenData, PastTheLoadedSizeReadsZeroAndIgnoresWrites)
     EXPECT_EQ(gen[10], 0);
     EXPECT_EQ(gen.size(), 10);
 }
+
+#include "unit/tempdir.h"
+
+TEST(Bitset, OverflowLineInTheDebugLog)
+{
+    TempDir d;
+    auto old = std::filesystem::current_path();
+    std::filesystem::current_path(d.path);
+    std::array<int32_t, 1> one{};
+    setbit(one, 0, 16, true);
+    setbit(one, 0, 15, true);
+    std::array<int32_t, 3> three{};
+    setbit(three, 1, 40, true);   // element 3 of a 0..2 array
+    std::filesystem::current_path(old);
+    EXPECT_EQ(one[0], 0x8000);
+    EXPECT_EQ(three, (std::array<int32_t, 3>{}));
+    EXPECT_EQ(readwhole(d / "g_debug.txt"),
+              "setbit overflow: ub 0, w 0, b 16\nsetbit overflow: ub 2, w 1, b 40\n");
+}
+
+TEST(GameState, AllocateClearsAndSetsStartValues)
+{
+    globals[1024] = 5;
+    heronames[40] = "x";
+    npcs[300].x = 3;
+    gen.resize(3);
+    drawpage = 0;
+    topscript = 4;
+    allocatestate();
+    EXPECT_EQ(globals[1024], 0);
+    EXPECT_EQ(heronames[40], "");
+    EXPECT_EQ(npcs[300].x, 0);
+    EXPECT_EQ(gen.size(), 105);
+    EXPECT_EQ(drawpage, 1);
+    EXPECT_EQ(vispage, 0);
+    EXPECT_EQ(frameperiod, 80);
+    EXPECT_EQ(currentsong, -1);
+    EXPECT_EQ(topscript, -1);
+}

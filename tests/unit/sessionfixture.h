@@ -19,6 +19,7 @@ struct SessionFixture : ::testing::Test {
     {
         oldcwd = std::filesystem::current_path().string();
         std::filesystem::current_path(root.path);
+        resetexitstate();
         resetsession();
     }
     // A fresh working directory owned by this copy.
@@ -31,7 +32,6 @@ struct SessionFixture : ::testing::Test {
         session.lockopened = false;
         session.workingdirowned = true;
         session.lock.release();
-        resetexitstate();
         exitstate = ExitState{};
     }
     void TearDown() override

@@ -59,6 +59,7 @@ TEST_F(FatalError, EscapeOnEitherPromptEndsWithStatusOneAndCleansUp)
         {{scancode::space, scancode::esc}, "fatal error:broken\n"},
     };
     for (auto& c : cases) {
+        resetexitstate();
         resetsession();
         keys = c.keys;
         workfile("game.gen");

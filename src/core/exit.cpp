@@ -83,6 +83,8 @@ void exitcleanup()
     releasescriptstacks();
     if (session.workingdirowned && !session.workingdir.empty()) {
         touchfile(workfile("kill.tmp"));
+        // Whatever lock this copy holds in the directory goes with it now.
+        if (session.lock.held() && session.lock.path() == workfile("lockfile.tmp")) session.lockopened = true;
         try {
             cleanworkingdir();
         } catch (const FileError&) {

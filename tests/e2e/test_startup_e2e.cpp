@@ -1,0 +1,220 @@
+// The real player run headless through start-up and exit on small games.
+#include "data/archive.h"
+#include "platform/fs.h"
+
+#include "e2e/e2e_util.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::RunResult;
+
+// Until the archive layer is merged its entry points are placeholders that
+// unpack nothing; the checks of unpacked contents wait for it.
+bool archivelayerpresent() { return wildmatch("tiny.gen", "*.gen"); }
+
+const std::vector<int> tinygen = {0, 3, 0, 7, -2, 300, 0, 0, 0, 65};
+
+struct Player : ::testing::Test {
+    fs::path root, cwd, temp, priv, working;
+    void SetUp() override
+    {
+        std::string t = (fs::temp_directory_path() / "vde2e-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(t.data()), nullptr);
+        root = t;
+        cwd = root / "cwd";
+        temp = root / "temp";
+        fs::create_directories(cwd);
+        fs::create_directories(temp);
+        priv = temp / ("veldante-" + std::to_string(::getuid()));
+        working = priv / "playing.tmp";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    RunResult run(const std::vector<std::string>& args) { return e2e::runplayer(args, cwd.string(), temp.string()); }
+    nlohmann::json dump() { return nlohmann::json::parse(e2e::readwhole((cwd / "s.json").string())); }
+    std::string tinyarchive()
+    {
+        std::string path = (cwd / "tiny.rpg").string();
+        e2e::writearchive(path, {{"ARCHINYM.LMP", "tiny\n"}, {"TINY.GEN", e2e::gendata(tinygen)},
+                                 {"TINY.DT1", std::string(320, 'e')}});
+        return path;
+    }
+    std::vector<std::string> files(const fs::path& dir)
+    {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(Player, ArchiveStartUpAndExitLeaveNoWorkingDirectory)
+{
+    std::string archive = tinyarchive();
+    std::string before = e2e::readwhole(archive);
+    // A stale working directory from a run that ended badly is cleaned first.
+    fs::create_directories(working);
+    ::chmod(priv.c_str(), 0700);
+    std::ofstream(working / "stale.tmp") << "old";
+
+    RunResult r = run({"--headless", "--frames", "0", "--dump-state", "s.json", "tiny.rpg"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    auto j = dump();
+    EXPECT_EQ(j["game_path"], archive);
+    EXPECT_EQ(j["folder_mode"], false);
+    EXPECT_EQ(j["working_dir"], working.string());
+    EXPECT_EQ(j["save_file"], (cwd / "tiny.sav").string());
+    EXPECT_TRUE(j.contains("archinym"));
+    EXPECT_TRUE(j["gen"].is_array());
+    EXPECT_FALSE(fs::exists(working));
+    EXPECT_FALSE(fs::exists(priv / "filelist.tmp"));
+    EXPECT_EQ(e2e::readwhole(archive), before);
+    // The debug log goes to the current directory (no formation sets here).
+    EXPECT_NE(e2e::readwhole((cwd / "g_debug.txt").string()).find("File not found loading record"),
+              std::string::npos);
+}
+
+TEST_F(Player, ArchiveContentsAreLoaded)
+{
+    if (!archivelayerpresent()) GTEST_SKIP() << "the archive layer is still a placeholder in this build";
+    tinyarchive();
+    RunResult r = run({"--headless", "--frames", "0", "--dump-state", "s.json", "tiny.rpg"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    auto j = dump();
+    EXPECT_EQ(j["archinym"], "tiny");
+    EXPECT_EQ(j["gen"], nlohmann::json(tinygen));
+    EXPECT_FALSE(fs::exists(working));
+}
+
+TEST_F(Player, FolderModeKeepsTheFolderAndItsFiles)
+{
+    fs::path folder = cwd / "tinygame";
+    fs::create_directories(folder);
+    std::ofstream(folder / "archinym.lmp") << "tiny\n";
+    std::ofstream(folder / "tiny.gen", std::ios::binary) << e2e::gendata(tinygen);
+    std::ofstream(folder / "notes.txt") << "mine";
+    std::ofstream(folder / "left.tmp") << "scratch of an earlier run";
+
+    RunResult r = run({"--headless", "--frames=0", "--dump-state", "s.json", folder.string() + "/"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    auto j = dump();
+    EXPECT_EQ(j["folder_mode"], true);
+    EXPECT_EQ(j["game_path"], folder.string());
+    EXPECT_EQ(j["working_dir"], folder.string());
+    EXPECT_EQ(files(folder), (std::vector<std::string>{"archinym.lmp", "notes.txt", "tiny.gen"}));
+    EXPECT_FALSE(fs::exists(working));
+    if (archivelayerpresent()) {
+        EXPECT_EQ(j["archinym"], "tiny");
+        EXPECT_EQ(j["gen"], nlohmann::json(tinygen));
+    }
+}
+
+TEST_F(Player, SecondCopyReportsAlreadyRunningAndTouchesNothing)
+{
+    tinyarchive();
+    std::string why;
+    ASSERT_TRUE(platform::ensureprivatedir(priv.string(), why)) << why;
+    fs::create_directories(working);
+    std::ofstream(working / "first.dat") << "the first copy's";
+    platform::FileLock first;
+    int err = 0;
+    ASSERT_TRUE(first.acquire((working / "lockfile.tmp").string(), err));
+
+    RunResult r = run({"--headless", "--frames", "0", "--dump-state", "s.json", "tiny.rpg"});
+    EXPECT_EQ(r.code, 1);
+    std::string exe = fs::path(VD_PLAYER).stem().string();
+    EXPECT_EQ(r.out, "Either " + exe + " is already running in the background, or it\n"
+                     "terminated incorrectly last time it was run, and was unable to clean up\n"
+                     "its temporary files. The operating system is denying access to the\n"
+                     "files in " + working.string() + "\n"
+                     "\n"
+                     "If this problem persists, manually delete playing.tmp\n"
+                     "\n"
+                     "Error code " + std::to_string(EWOULDBLOCK) + "\n");
+    EXPECT_EQ(files(working), (std::vector<std::string>{"first.dat", "lockfile.tmp"}));
+    EXPECT_FALSE(fs::exists(cwd / "s.json"));
+}
+
+TEST_F(Player, NoGameIsAUsageFailure)
+{
+    RunResult r = run({"--headless", "--frames", "0"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("no game to play"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+    EXPECT_FALSE(fs::exists(working));
+
+    // A directory without a game ends the search too.
+    fs::create_directories(cwd / "empty");
+    tinyarchive();
+    r = run({"--headless", "--frames", "0", "empty", "tiny.rpg"});
+    EXPECT_EQ(r.code, 1);
+}
+
+TEST_F(Player, OwnOptions)
+{
+    struct { std::vector<std::string> args; int code; const char* out; const char* err; } cases[] = {
+        {{"--help"}, 0, "--dump-state FILE", ""},
+        {{"--version"}, 0, "VELDANTE Player wip 20070405", ""},
+        {{"--frames", "soon", "x.rpg"}, 2, "", "--frames"},
+        {{"--bogus"}, 2, "", "unknown option --bogus"},
+    };
+    for (auto& c : cases) {
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args[0];
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args[0] << ": " << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args[0] << ": " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(priv));   // nothing made for these
+}
+
+TEST_F(Player, PrivateDirectoryThatIsASymlinkIsRefused)
+{
+    tinyarchive();
+    fs::create_directories(root / "planted");
+    fs::create_directory_symlink(root / "planted", priv);
+    RunResult r = run({"--headless", "--frames", "0", "tiny.rpg"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(root / "planted"));
+}
+
+TEST_F(Player, TerminateSignalEndsThroughTheExitCleanUp)
+{
+    tinyarchive();
+    pid_t pid = e2e::spawnplayer({"--headless", "tiny.rpg"}, cwd.string(), temp.string());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool started = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            e2e::collect(0, cwd.string());
+            GTEST_SKIP() << "the session flow ends on its own in this build: nothing to interrupt";
+        }
+        if (fs::exists(working / "lockfile.tmp")) {
+            started = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(started);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    e2e::collect(0, cwd.string());
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of ending through the exit";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_FALSE(fs::exists(working));
+}
+
+} // namespace

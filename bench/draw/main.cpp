@@ -45,7 +45,10 @@ int main()
     for (int i = 0; i < 8; ++i) pal[i] = 0x1010 * (i + 1);
 
     static Page scratchpage;
-    double copy = medianmicros([] { std::memcpy(scratchpage.data(), vpage(1).data(), pagebytes); });
+    double copy = medianmicros([] {
+        std::memcpy(scratchpage.data(), vpage(1).data(), pagebytes);
+        asm volatile("" : : "r"(scratchpage.data()) : "memory");   // keep the copy
+    });
     double base = medianmicros([] { drawmap(7, 13, 0, 0, 0, false); });
     double layer = medianmicros([] { drawmap(7, 13, 1, 0, 0, true); });
     double over = medianmicros([] { drawmap(7, 13, 0, 2, 0, true); });

@@ -11,4 +11,8 @@ void printstr(const std::string& text, int x, int y, int page);
 void edgeprint(const std::string& text, int x, int y, int colour, int page);
 int centretextx(const std::string& text, int x);
 std::string numtext(int64_t n);
+// The 16-bit variant wraps its argument to 16 bits first, as a stored game word.
+std::string numtext16(int n);
+// Floating-point numbers: up to six significant digits, no trailing zeros.
+std::string numtextfloat(double v);
 std::string padtext(const std::string& text, char pad, int width);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 constexpr int pagewidth = 320, pageheight = 200, pagebytes = 64000;
@@ -29,7 +30,22 @@ void fadetopalette(const std::array<Rgb, 256>& palette);
 void fadein();
 void fadeout(int r, int g, int b);
 
+// The page most recently named by a primitive; sprite blits and byte-record
+// loads into a page draw on it.
+int currentpage();
+// Names a page as the current one and returns it (the page that absorbs
+// drawing when the number is not 0..3).
+Page& usepage(int page);
+
+// Every upload of the screen palette (setpalette and each fade step) is also
+// handed to this observer when one is set; tests count the fade steps with it.
+void setpaletteobserver(std::function<void(const std::array<Rgb, 256>&)> observer);
+
 // Clip and solid drawing.
+struct ClipRect {
+    int left = 0, top = 0, right = 319, bottom = 199;
+};
+const ClipRect& cliprect();
 void setclip(int left = 0, int top = 0, int right = 319, int bottom = 199);
 void putpixel(int x, int y, int colour, int page);
 int readpixel(int x, int y, int page);

@@ -1,0 +1,154 @@
+// Sprite bytes between pages and sprite buffers, and sprite drawing.
+#include "gfx/sprite.h"
+
+#include "gfx/video.h"
+#include "util/debuglog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+// Data bytes of a w x h sprite, or -1 when the size cannot be a sprite.
+int64_t spritebytes(int64_t w, int64_t h)
+{
+    if (w < 0 || h < 0 || w > 32767 || h > 32767) return -1;
+    return (w * h + 1) / 2;
+}
+
+struct Decoded {
+    int w = 0, h = 0;
+    std::vector<uint8_t> image, mask;   // row-major, mask 1 = drawn
+};
+
+// Decodes the sprite at s into a row-major image and mask; false (with one
+// log line) when the buffer does not hold a whole sprite there.
+bool decodesprite(const int32_t* buffer, int cap, int s, const int32_t* palette, int palcap,
+                  int paloffset, bool transparent, bool mirrored, Decoded& d)
+{
+    if (s < 0 || int64_t(s) + 2 > cap) {
+        debuglog("drawsprite: sprite " + std::to_string(s) + " lies outside its buffer");
+        return false;
+    }
+    int w = buffer[s], h = buffer[s + 1];
+    int64_t bytes = spritebytes(w, h);
+    if (bytes < 0 || int64_t(s) + 2 + (bytes + 1) / 2 > cap) {
+        debuglog("drawsprite: sprite " + std::to_string(s) + " of " + std::to_string(w) + " x " +
+                 std::to_string(h) + " does not fit its buffer");
+        return false;
+    }
+    d.w = w;
+    d.h = h;
+    size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    d.image.assign(n, 0);
+    d.mask.assign(n, 0);
+    // The palette array seen as bytes, two per word, low byte first.
+    std::array<uint8_t, 16> colour{};
+    bool badpalette = false;
+    for (int v = 0; v < 16; ++v) {
+        int64_t b = int64_t(paloffset) + v;
+        if (b < 0 || b / 2 >= palcap) { badpalette = true; continue; }
+        colour[v] = static_cast<uint8_t>((palette[b / 2] >> ((b & 1) * 8)) & 255);
+    }
+    if (badpalette)
+        debuglog("drawsprite: palette offset " + std::to_string(paloffset) + " lies outside its array");
+    const int32_t* data = buffer + s + 2;
+    size_t p = 0;
+    for (int col = 0; col < w; ++col) {
+        int dx = mirrored ? w - 1 - col : col;
+        for (int row = 0; row < h; ++row, ++p) {
+            int v = (data[p / 4] >> (12 - 4 * (p % 4))) & 15;
+            size_t at = static_cast<size_t>(row) * w + dx;
+            if (v == 0 && transparent) continue;
+            d.image[at] = colour[v];
+            d.mask[at] = 1;
+        }
+    }
+    return true;
+}
+
+void blit(const Decoded& d, int x, int y, int page)
+{
+    Page& pg = usepage(page);
+    const ClipRect& c = cliprect();
+    int64_t x0 = std::max<int64_t>(x, c.left), x1 = std::min<int64_t>(int64_t(x) + d.w - 1, c.right);
+    int64_t y0 = std::max<int64_t>(y, c.top), y1 = std::min<int64_t>(int64_t(y) + d.h - 1, c.bottom);
+    if (x0 > x1 || y0 > y1) return;
+    for (int64_t row = y0; row <= y1; ++row) {
+        size_t src = static_cast<size_t>((row - y) * d.w + (x0 - x));
+        uint8_t* dst = pg.data() + row * pagewidth + x0;
+        const uint8_t* img = d.image.data() + src;
+        const uint8_t* msk = d.mask.data() + src;
+        for (int64_t i = 0; i <= x1 - x0; ++i)
+            if (msk[i]) dst[i] = img[i];
+    }
+}
+
+void draw(const int32_t* buffer, int cap, int s, const int32_t* palette, int palcap, int paloffset,
+          int x, int y, int page, bool transparent, bool mirrored)
+{
+    static Decoded d;   // reused, so a frame of sprites allocates nothing
+    if (decodesprite(buffer, cap, s, palette, palcap, paloffset, transparent, mirrored, d))
+        blit(d, x, y, page);
+    else
+        usepage(page);
+}
+} // namespace
+
+void grabsprite(int32_t* buffer, int cap, int s, int x, int y, int w, int h, int page)
+{
+    Page& pg = usepage(page);
+    int64_t bytes = spritebytes(w, h);
+    if (s < 0 || int64_t(s) + 2 > cap || bytes < 0) {
+        debuglog("grabsprite: no room for sprite " + std::to_string(s) + " of " + std::to_string(w) + " x " +
+                 std::to_string(h));
+        return;
+    }
+    buffer[s] = w;
+    buffer[s + 1] = h;
+    int64_t start = int64_t(y) * pagewidth + x;
+    bool cut = false;
+    for (int64_t k = 0; k < bytes; k += 2) {
+        int64_t e = s + 2 + k / 2;
+        if (e >= cap) { cut = true; break; }
+        auto at = [&](int64_t o) -> uint32_t {
+            if (o < 0 || o >= pagebytes) { cut = true; return 0; }
+            return pg[static_cast<size_t>(o)];
+        };
+        uint32_t hi = at(start + k), lo = k + 1 < bytes ? at(start + k + 1) : 0;
+        buffer[e] = static_cast<int16_t>(static_cast<uint16_t>((hi << 8) | lo));
+    }
+    if (cut) debuglog("grabsprite: sprite " + std::to_string(s) + " cut at the end of its page or buffer");
+}
+
+void storesprite(const int32_t* buffer, int cap, int s, int x, int y, int page)
+{
+    Page& pg = usepage(page);
+    if (s < 0 || int64_t(s) + 2 > cap) {
+        debuglog("storesprite: sprite " + std::to_string(s) + " lies outside its buffer");
+        return;
+    }
+    int64_t bytes = spritebytes(buffer[s], buffer[s + 1]);
+    if (bytes < 0) return;
+    int64_t start = int64_t(y) * pagewidth + x;
+    for (int64_t k = 0; k < bytes; ++k) {
+        int64_t e = s + 2 + k / 2, o = start + k;
+        if (e >= cap || o >= pagebytes) break;
+        if (o < 0) continue;
+        int word = buffer[e] & 0xFFFF;
+        pg[static_cast<size_t>(o)] = static_cast<uint8_t>((k & 1) ? word & 255 : word >> 8);
+    }
+}
+
+void drawsprite(const int32_t* buffer, int cap, int s, const int32_t* palette, int palcap, int paloffset,
+                int x, int y, int page, bool transparent)
+{
+    draw(buffer, cap, s, palette, palcap, paloffset, x, y, page, transparent, false);
+}
+
+void drawspritemirrored(const int32_t* buffer, int cap, int s, const int32_t* palette, int palcap,
+                        int paloffset, int x, int y, int page, bool transparent)
+{
+    draw(buffer, cap, s, palette, palcap, paloffset, x, y, page, transparent, true);
+}

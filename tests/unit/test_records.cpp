@@ -2,6 +2,7 @@
 #include "data/records.h"
 
 #include "core/gamestate.h"
+#include "core/runopts.h"
 #include "core/session.h"
 #include "gamefixture.h"
 #include "gfx/video.h"
@@ -173,6 +174,8 @@ TEST_F(RecordTest, ByteRecordsIntoAPage)
     Bytes rec(640, 0);
     for (size_t k = 0; k < rec.size(); ++k) rec[k] = static_cast<uint8_t>(k);
     put("p.bin", rec);
+    runopts.headless = true;
+    initgraphics();
     vpage(2).fill(0xee);
     setrecordtarget(nullptr, 0, 1000, 2);
     loadrecordbytes(file("p.bin"), 0, 199);       // the last row: the rest of the page
@@ -187,6 +190,7 @@ TEST_F(RecordTest, ByteRecordsIntoAPage)
     loadrecordbytes(file("p.bin"), 0, 200);        // off the page: nothing
     setrecordtarget(nullptr, 0, 320, 7);
     loadrecordbytes(file("p.bin"), 0, 0);          // no such page: nothing
+    closegraphics();
 }
 
 TEST_F(RecordTest, TextReaders)

@@ -17,12 +17,22 @@
 namespace fs = std::filesystem;
 
 namespace {
+// The debug log goes to the current directory (which holds libFuzzer's
+// relative corpus paths, so it is not changed): each run's lines are cut off
+// again so the log keeps the size it had at the start.
+void restoredebuglog()
+{
+    static const bool existed = fs::exists("g_debug.txt");
+    static const std::uintmax_t size = existed ? fs::file_size("g_debug.txt") : 0;
+    std::error_code ec;
+    if (!existed) fs::remove("g_debug.txt", ec);
+    else fs::resize_file("g_debug.txt", size, ec);
+}
 const fs::path& root()
 {
     static const fs::path r = [] {
         std::string t = (fs::temp_directory_path() / "vdfuzzarch.XXXXXX").string();
         if (!::mkdtemp(t.data())) std::abort();
-        fs::current_path(t);   // the debug log stays in here too
         return fs::path(t);
     }();
     return r;
@@ -32,6 +42,7 @@ const fs::path& root()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const fs::path& r = root();
+    restoredebuglog();
     const fs::path archive = r / "in.rpg";
     const fs::path dest = r / "out";
     fs::remove_all(dest);
@@ -47,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (const auto& e : fs::directory_iterator(r)) {
         const std::string n = e.path().filename().string();
-        if (n != "in.rpg" && n != "out" && n != "g_debug.txt") {
+        if (n != "in.rpg" && n != "out") {
             std::fprintf(stderr, "file written outside the destination: %s\n", n.c_str());
             std::abort();
         }
@@ -57,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::ifstream in(archive, std::ios::binary);
     std::vector<uint8_t> back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (back.size() != size || (size && std::memcmp(back.data(), data, size) != 0)) std::abort();
-    fs::remove(r / "g_debug.txt");
+    restoredebuglog();
     return 0;
 }

@@ -20,12 +20,22 @@
 namespace fs = std::filesystem;
 
 namespace {
+// The debug log goes to the current directory (which holds libFuzzer's
+// relative corpus paths, so it is not changed): each run's lines are cut off
+// again so the log keeps the size it had at the start.
+void restoredebuglog()
+{
+    static const bool existed = fs::exists("g_debug.txt");
+    static const std::uintmax_t size = existed ? fs::file_size("g_debug.txt") : 0;
+    std::error_code ec;
+    if (!existed) fs::remove("g_debug.txt", ec);
+    else fs::resize_file("g_debug.txt", size, ec);
+}
 const fs::path& root()
 {
     static const fs::path r = [] {
         std::string t = (fs::temp_directory_path() / "vdfuzzrec.XXXXXX").string();
         if (!::mkdtemp(t.data())) std::abort();
-        fs::current_path(t);
         setfatalerrorkeysource([] { return 57; });   // go on past the fatal-error screen
         session.workingdir = t;
         session.archinym = "fz";
@@ -45,6 +55,7 @@ void writefile(const fs::path& p, const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const fs::path& r = root();
+    restoredebuglog();
     if (size < 4) return 0;
     // Header: record number, record words, text offset; the rest is the file.
     const int i = data[0] % 8;
@@ -76,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     readscripttext(small.data(), cap, k);
     copybytestotext(small.data(), cap, k, n);
     copytexttobytes(std::string(reinterpret_cast<const char*>(body), len < 300 ? len : 300), small.data(), cap, k);
-    fs::remove(r / "g_debug.txt");
+    restoredebuglog();
     return 0;
 }

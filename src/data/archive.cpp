@@ -118,7 +118,8 @@ int openlumpfile(const std::string& path, const struct stat& archivestat)
     if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        (st.st_dev == archivestat.st_dev && st.st_ino == archivestat.st_ino) || ::ftruncate(fd, 0) != 0) {
+        (st.st_dev == archivestat.st_dev && st.st_ino == archivestat.st_ino) ||
+        (st.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
         ::close(fd);
         return -1;
     }

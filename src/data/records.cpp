@@ -6,7 +6,8 @@
 #include "gfx/video.h"
 #include "util/debuglog.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -22,10 +23,15 @@ struct File {
     ~File() { if (f) std::fclose(f); }
 };
 
-// Opens for reading and writing, creating the file when it is missing.
+// Opens for reading and writing, creating the file when it is missing and
+// never truncating one that exists.
 std::FILE* openforupdate(File& holder, const std::string& path)
 {
-    if (!holder.f) holder.f = std::fopen(path.c_str(), "w+b");
+    if (holder.f) return holder.f;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    holder.f = ::fdopen(fd, "r+b");
+    if (!holder.f) ::close(fd);
     return holder.f;
 }
 

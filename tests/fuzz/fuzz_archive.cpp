@@ -35,6 +35,10 @@ const fs::path& root()
         if (!::mkdtemp(t.data())) std::abort();
         return fs::path(t);
     }();
+    // Removed with everything in it when the run ends.
+    static const struct Cleanup {
+        ~Cleanup() { std::error_code ec; fs::remove_all(r, ec); }
+    } cleanup;
     return r;
 }
 } // namespace

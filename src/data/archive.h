@@ -27,3 +27,11 @@ std::string numberedlumpname(int n, const std::string& code);
 // directory and extension), sets session.archinym and session.gamebase, and
 // sets the window title to the game's display name.
 void setarchinym();
+
+// The long title of a game: record `record` (0 the title, 1 the about line) of
+// a browse.txt file of 40-byte records, word 0 a length clamped to 0..38 and
+// bytes 2..39 the characters. *present tells whether the file exists.
+std::string readbrowsetitle(const std::string& path, int record = 0, bool* present = nullptr);
+// The window title that setarchinym sets: browse.txt's title when the working
+// directory holds one, else the game path.
+std::string gamedisplaytitle();

@@ -1,0 +1,130 @@
+// Unpacking a large archive against copying the same lumps as plain files
+// with `cp -r`, alternating, median of several runs each; then the player's
+// whole start-up on the archive against unpacking alone. The last line is the
+// unpack / copy ratio.
+#include "archivewriter.h"
+
+#include "data/archive.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int run(const std::string& cmd)
+{
+    const int rc = std::system(cmd.c_str());
+    return rc;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
+    std::string tmpl = (fs::temp_directory_path() / "vdbench_unpack.XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path root = tmpl;
+    const fs::path plain = root / "plain", archive = root / "game.rpg";
+    fs::create_directory(plain);
+
+    // 2,200 lumps: 40 of 2 to 6 MB, the rest spread evenly on a log scale
+    // from 4 bytes to 1 MB. Contents are pseudo-random so nothing compresses.
+    std::mt19937_64 rng(20070405);
+    std::vector<size_t> sizes;
+    for (int k = 0; k < 40; ++k) sizes.push_back(2'000'000 + rng() % 4'000'000);
+    std::uniform_real_distribution<double> logsize(std::log(4.0), std::log(1'048'576.0));
+    for (int k = 0; k < 2160; ++k) sizes.push_back(static_cast<size_t>(std::exp(logsize(rng))));
+    std::shuffle(sizes.begin(), sizes.end(), rng);
+    uint64_t total = 0;
+    {
+        std::ofstream out(archive, std::ios::binary);
+        std::vector<uint8_t> buf;
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            buf.resize(sizes[k]);
+            for (size_t b = 0; b + 8 <= buf.size(); b += 8) {
+                const uint64_t r = rng();
+                std::memcpy(buf.data() + b, &r, 8);
+            }
+            char name[32];
+            std::snprintf(name, sizeof name, "l%04zu.%s", k, k % 3 == 0 ? "bin" : (k % 3 == 1 ? "dt0" : "t05"));
+            writelumpentry(out, name, buf.data(), buf.size());
+            std::ofstream f(plain / name, std::ios::binary);
+            f.write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(buf.size()));
+            total += buf.size();
+        }
+    }
+    std::printf("archive: %zu lumps, %.1f MB\n", sizes.size(), total / 1e6);
+    run("sync");
+
+    std::vector<double> tunpack, tcopy;
+    for (int r = 0; r < runs; ++r) {
+        const fs::path a = root / "unpacked", c = root / "copied";
+        fs::remove_all(a);
+        fs::remove_all(c);
+        fs::create_directory(a);
+        auto t0 = Clock::now();
+        unpackarchive(archive.string(), a.string());
+        auto t1 = Clock::now();
+        tunpack.push_back(seconds(t0, t1));
+        t0 = Clock::now();
+        if (run("cp -r '" + plain.string() + "' '" + c.string() + "'") != 0) {
+            std::fprintf(stderr, "cp failed\n");
+            return 1;
+        }
+        t1 = Clock::now();
+        tcopy.push_back(seconds(t0, t1));
+        if (r == 0 && fs::file_size(a / "l0000.bin") != fs::file_size(c / "l0000.bin")) {
+            std::fprintf(stderr, "unpacked lump differs in size\n");
+            return 1;
+        }
+    }
+
+    // Start-up: the player unpacks into its working directory under TMPDIR.
+    std::vector<double> tstart;
+    const fs::path playtmp = root / "playtmp";
+    for (int r = 0; r < runs; ++r) {
+        fs::remove_all(playtmp);
+        fs::create_directory(playtmp);
+        const std::string cmd = "TMPDIR='" + playtmp.string() + "' TEMP='" + playtmp.string() + "' SDL_AUDIODRIVER=dummy '" +
+                                VD_PLAYER + "' --headless --frames 0 '" + archive.string() + "' >/dev/null 2>&1";
+        auto t0 = Clock::now();
+        run(cmd);
+        auto t1 = Clock::now();
+        tstart.push_back(seconds(t0, t1));
+    }
+    fs::remove_all(root);
+
+    const double mu = median(tunpack), mc = median(tcopy), ms = median(tstart);
+    std::printf("unpack  median %.3f s over %d runs\n", mu, runs);
+    std::printf("cp -r   median %.3f s over %d runs\n", mc, runs);
+    std::printf("start-up (player, --headless --frames 0) median %.3f s; start-up / unpack %.3f\n", ms, ms / mu);
+    std::printf("unpack / cp -r ratio %.3f (goal at most 1.05)\n", mu / mc);
+    return 0;
+}

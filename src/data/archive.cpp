@@ -1,0 +1,203 @@
+// Unpacking the game archive. The archive is read through one read-only
+// descriptor and never changed; lump data is copied kernel-side where the
+// system allows it, otherwise through one fixed buffer, so memory stays the
+// same whatever the archive's size. Unwanted lumps are skipped by moving the
+// read position, never read.
+#include "data/archive.h"
+
+#include "util/debuglog.h"
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { if (fd >= 0) ::close(fd); }
+};
+
+std::string lowercase(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// A lump name becomes a file name in the destination directory, so it must
+// name exactly one entry there and nothing else.
+bool safelumpname(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+// Reads the archive byte by byte for the entry headers, through a small
+// window, tracking the position so that skipping data is only arithmetic.
+struct HeaderReader {
+    int fd;
+    int64_t length;
+    int64_t pos = 0;
+    std::array<uint8_t, 4096> window{};
+    int64_t windowstart = 0;
+    int64_t windowlen = 0;
+
+    bool ateof() const { return pos >= length; }
+    // The next byte, or 0 past the end (the position still advances, as a
+    // read past the end of a file yields nothing).
+    uint8_t next()
+    {
+        if (pos >= length) { ++pos; return 0; }
+        if (pos < windowstart || pos >= windowstart + windowlen) {
+            windowstart = pos;
+            ssize_t got = ::pread(fd, window.data(), window.size(), pos);
+            windowlen = got > 0 ? got : 0;
+            if (windowlen == 0) { ++pos; return 0; }
+        }
+        uint8_t b = window[static_cast<size_t>(pos - windowstart)];
+        ++pos;
+        return b;
+    }
+};
+
+// Copies up to size bytes from the archive at offset into out. Returns the
+// number of bytes copied, which is short only when the archive ends (or a
+// write fails).
+int64_t copybytes(int in, int64_t offset, int out, int64_t size)
+{
+    int64_t done = 0;
+    bool kernelcopy = true;
+    while (done < size && kernelcopy) {
+        loff_t off = offset + done;
+        size_t want = static_cast<size_t>(std::min<int64_t>(size - done, 1 << 30));
+        ssize_t n = ::copy_file_range(in, &off, out, nullptr, want, 0);
+        if (n > 0) { done += n; continue; }
+        if (n == 0) return done;   // the archive ends here
+        if (errno == EINTR) continue;
+        kernelcopy = false;        // not supported between these files: fall back
+    }
+    if (done < size) {
+        std::vector<uint8_t> buffer(1 << 20);
+        while (done < size) {
+            size_t want = static_cast<size_t>(std::min<int64_t>(size - done, static_cast<int64_t>(buffer.size())));
+            ssize_t n = ::pread(in, buffer.data(), want, offset + done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return done;
+            ssize_t written = 0;
+            while (written < n) {
+                ssize_t w = ::write(out, buffer.data() + written, static_cast<size_t>(n - written));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) return done + written;
+                written += w;
+            }
+            done += n;
+        }
+    }
+    return done;
+}
+
+// Opens destination + name for writing without following a planted symbolic
+// link, and refuses the archive itself (a lump named like the archive that
+// holds it would otherwise truncate the file being read).
+int openlumpfile(const std::string& path, const struct stat& archivestat)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_dev == archivestat.st_dev && st.st_ino == archivestat.st_ino) ||
+        (st.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+uint32_t decodelumpsize(const uint8_t b[4])
+{
+    return (uint32_t(b[1]) << 24) | (uint32_t(b[0]) << 16) | (uint32_t(b[3]) << 8) | uint32_t(b[2]);
+}
+
+void encodelumpsize(uint32_t s, uint8_t b[4])
+{
+    b[0] = static_cast<uint8_t>((s >> 16) & 255);
+    b[1] = static_cast<uint8_t>((s >> 24) & 255);
+    b[2] = static_cast<uint8_t>(s & 255);
+    b[3] = static_cast<uint8_t>((s >> 8) & 255);
+}
+
+void extractlumps(const std::string& archive, const std::string& mask, const std::string& destdir)
+{
+    Fd in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0) return;
+    struct stat archivestat {};
+    if (::fstat(in.fd, &archivestat) != 0 || !S_ISREG(archivestat.st_mode)) return;
+    const int64_t length = archivestat.st_size;
+
+    const std::string lmask = lowercase(mask);
+    const bool single = !mask.empty() && mask.find_first_of("*?") == std::string::npos;
+    std::string dir = destdir;
+    if (dir.empty()) dir = ".";
+    if (dir.back() != '/') dir += '/';
+
+    HeaderReader r{in.fd, length};
+    uint8_t c = r.next();
+    while (!r.ateof()) {
+        std::string name;
+        while (!r.ateof() && c != 0 && name.size() < 64) {
+            name += static_cast<char>(c);
+            c = r.next();
+        }
+        if (name.size() > 50) {
+            debuglog("corrupt lump file: lump name too long");
+            return;
+        }
+        name = lowercase(name);
+        if (!safelumpname(name)) {
+            debuglog("unsafe lump name " + name);
+            return;
+        }
+        if (r.ateof()) return;   // a trailing name without a size
+        uint8_t sizebytes[4];
+        for (uint8_t& b : sizebytes) b = r.next();
+        const uint32_t size = decodelumpsize(sizebytes);
+        if (static_cast<int64_t>(size) > length) {
+            debuglog("corrupt lump size" + std::to_string(size) + " exceeds source size" + std::to_string(length));
+            return;
+        }
+        if (wildmatch(name, lmask)) {
+            Fd out(openlumpfile(dir + name, archivestat));
+            if (out.fd < 0) return;
+            const int64_t start = r.pos < length ? r.pos : length;
+            const int64_t copied = copybytes(in.fd, start, out.fd, size);
+            if (copied < static_cast<int64_t>(size)) {
+                debuglog("corrupt lump file: lump " + name + " runs past the end of the archive (" +
+                         std::to_string(copied) + " of " + std::to_string(size) + " bytes)");
+                return;
+            }
+            if (single) return;
+        }
+        r.pos += size;
+        if (!r.ateof()) c = r.next();
+    }
+}
+
+void unpackarchive(const std::string& archive, const std::string& destdir)
+{
+    extractlumps(archive, "", destdir);
+}

@@ -18,7 +18,13 @@ using e2e::RunResult;
 // unpack nothing; the checks of unpacked contents wait for it.
 bool archivelayerpresent() { return wildmatch("tiny.gen", "*.gen"); }
 
-const std::vector<int> tinygen = {0, 3, 0, 7, -2, 300, 0, 0, 0, 65};
+// A few words of our own, then format version 6 at word 95 (no warning screen).
+const std::vector<int> tinygen = [] {
+    std::vector<int> g = {0, 3, 0, 7, -2, 300, 0, 0, 0, 65};
+    g.resize(96, 0);
+    g[95] = 6;
+    return g;
+}();
 
 struct Player : ::testing::Test {
     fs::path root, cwd, temp, priv, working;
@@ -44,8 +50,12 @@ struct Player : ::testing::Test {
     std::string tinyarchive()
     {
         std::string path = (cwd / "tiny.rpg").string();
+        // A palette and a font, so that start-up meets no fatal error.
+        std::string palette = std::string("\x04\x00\x00\x03", 4) + std::string(768, '\x10');
+        std::string font = std::string("\xFD\x99\x99\x00\x00\x00\x08", 7) + std::string(2048, '\x00');
         e2e::writearchive(path, {{"ARCHINYM.LMP", "tiny\n"}, {"TINY.GEN", e2e::gendata(tinygen)},
-                                 {"TINY.DT1", std::string(320, 'e')}});
+                                 {"TINY.DT1", std::string(320, 'e')}, {"PALETTES.BIN", palette},
+                                 {"TINY.FNT", font}});
         return path;
     }
     std::vector<std::string> files(const fs::path& dir)

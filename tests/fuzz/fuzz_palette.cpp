@@ -1,6 +1,7 @@
 // Palette loaders on arbitrary palettes.bin, .pal and defpal files.
 #include "core/session.h"
 #include "data/palette.h"
+#include "util/errors.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         session.workingdir = d.string();
         session.archinym = "f";
         session.gamebase = (d / "f").string();
+        setfatalerrorkeysource([] { return 57; });   // go on past the fatal-error screen
         return d;
     }();
     if (size < 2) return 0;

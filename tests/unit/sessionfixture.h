@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 struct SessionFixture : ::testing::Test {
-    TempDir root;
+    ScratchDir root;
     std::string oldcwd;
 
     void SetUp() override

@@ -6,14 +6,14 @@
 #include <fstream>
 #include <string>
 
-struct TempDir {
+struct ScratchDir {
     std::filesystem::path path;
-    TempDir()
+    ScratchDir()
     {
         std::string t = (std::filesystem::temp_directory_path() / "vdtest-XXXXXX").string();
         if (char* p = ::mkdtemp(t.data())) path = p;
     }
-    ~TempDir()
+    ~ScratchDir()
     {
         std::error_code ec;
         std::filesystem::permissions(path, std::filesystem::perms::owner_all,

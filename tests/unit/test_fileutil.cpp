@@ -12,7 +12,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 struct SearchTree : ::testing::Test {
-    TempDir d;
+    ScratchDir d;
     void SetUp() override
     {
         for (auto n : {"a.txt", "B.TXT", "noext", ".hidden", "ro.dat"}) d.write(n, "x");
@@ -60,7 +60,7 @@ TEST_F(SearchTree, IsFileAndIsDir)
 
 TEST_F(SearchTree, FindFilesDirectoriesOnly)
 {
-    TempDir out;
+    ScratchDir out;
     findfiles(d.str() + "/*", 16, out / "list.txt");
     EXPECT_EQ(readlistfile(out / "list.txt"), (Names{".", "..", ".hdir", "sub", "x.d"}));
     EXPECT_FALSE(isfile(out / "list.txt.tmp"));
@@ -68,7 +68,7 @@ TEST_F(SearchTree, FindFilesDirectoriesOnly)
 
 TEST_F(SearchTree, FindFilesNothingFoundKeepsTheOldList)
 {
-    TempDir out;
+    ScratchDir out;
     out.write("list.txt", "old\n");
     findfiles(d.str() + "/*.zzz", 0, out / "list.txt");
     EXPECT_EQ(readwhole(out / "list.txt"), "old\n");
@@ -102,7 +102,7 @@ TEST(PathSplitters, Table)
 
 TEST(ReadWriteShort, PositionsCountFromOne)
 {
-    TempDir d;
+    ScratchDir d;
     d.write("w.bin", std::string("\x01\x02\xff\xff\x34", 5));
     std::FILE* f = std::fopen((d / "w.bin").c_str(), "r+b");
     ASSERT_NE(f, nullptr);
@@ -123,7 +123,7 @@ TEST(ReadWriteShort, PositionsCountFromOne)
 
 TEST(CopyFile, LargerThanOneBufferAndMissingSource)
 {
-    TempDir d;
+    ScratchDir d;
     std::string bytes(40000, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 255);
     d.write("src", bytes);
@@ -136,7 +136,7 @@ TEST(CopyFile, LargerThanOneBufferAndMissingSource)
 
 TEST(FileOps, TouchSafekillAndDelete)
 {
-    TempDir d;
+    ScratchDir d;
     d.write("keep", "abc");
     touchfile(d / "keep");
     touchfile(d / "made");
@@ -155,7 +155,7 @@ TEST(FileOps, TouchSafekillAndDelete)
 
 TEST(PrivateDir, CreatedPrivateAndSymlinksRefused)
 {
-    TempDir d;
+    ScratchDir d;
     std::string why;
     ASSERT_TRUE(platform::ensureprivatedir(d / "p", why)) << why;
     struct stat st {};
@@ -176,7 +176,7 @@ TEST(PrivateDir, CreatedPrivateAndSymlinksRefused)
 
 TEST(FileLockTest, SecondLockOnTheSameFileFails)
 {
-    TempDir d;
+    ScratchDir d;
     platform::FileLock first, second;
     int err = 0;
     ASSERT_TRUE(first.acquire(d / "lockfile.tmp", err));

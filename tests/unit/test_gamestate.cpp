@@ -38,7 +38,7 @@ TEST(GenData, PastTheLoadedSizeReadsZeroAndIgnoresWrites)
 
 TEST(Bitset, OverflowLineInTheDebugLog)
 {
-    TempDir d;
+    ScratchDir d;
     auto old = std::filesystem::current_path();
     std::filesystem::current_path(d.path);
     std::array<int32_t, 1> one{};

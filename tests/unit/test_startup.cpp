@@ -69,7 +69,7 @@ TEST(PlayerOptions, ActionsAndUsageErrors)
 }
 
 struct Locate : ::testing::Test {
-    TempDir d;
+    ScratchDir d;
     void SetUp() override
     {
         d.mkdir("cwd");
@@ -130,7 +130,7 @@ struct EnvGuard {
 
 TEST(TempDirChoice, FirstVariableNamingADirectory)
 {
-    TempDir d;
+    ScratchDir d;
     d.mkdir("a");
     d.mkdir("b");
     std::string a = d / "a", b = d / "b", bslash = b + "/", nothere = d / "missing";

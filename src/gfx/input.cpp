@@ -68,9 +68,9 @@ void samplestep()
 
 bool keyinrange(int k) { return k >= 0 && k < keycount; }
 
-// The screenshot file: the game path without its extension, the first free
-// number 0-999 (999 is overwritten when all exist), ".bmp".
-std::string screenshotname()
+} // namespace
+
+std::string nextscreenshotname()
 {
     namespace fs = std::filesystem;
     std::string base = session.gamepath;
@@ -85,9 +85,11 @@ std::string screenshotname()
     return base + "999.bmp";
 }
 
+namespace {
+
 void takescreenshot()
 {
-    std::string name = screenshotname();
+    std::string name = nextscreenshotname();
     if (!screenshot(name, vispage, masterpalette)) return;
     // Colours used and important colours read 0 in these files.
     if (std::FILE* f = std::fopen(name.c_str(), "r+b")) {
@@ -106,8 +108,8 @@ void keyevent(int scancode, bool down)
 {
     if (scancode <= 0 || scancode >= keycount) return;
     if (inputbyframes()) {
-        // Keys come by whole frames; the recorder keeps presses for the next one.
-        if (down) inputlognotepress(scancode);
+        // Keys come by whole frames; the recorder keeps them for the next one.
+        inputlognotekey(scancode, down);
         return;
     }
     held[static_cast<size_t>(scancode)] = down;
@@ -150,6 +152,10 @@ void setkeys()
         if (repeatcounter[k] > 0) --repeatcounter[k];
         sampled[k] &= ~2;
     }
+    // The sampling step a moment after the copy, as a sampler running beside
+    // the frames would: a key held through the frame's end repeats even when
+    // it is released before the next frame.
+    samplestep();
     closerequest = platform::takechar() == platform::closecode ? 1 : 0;
 }
 

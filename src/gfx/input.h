@@ -26,6 +26,10 @@ void buildcharmap();
 int sampledkey(int scancode);
 int repeatcount(int scancode);
 
+// The file F12 writes next: the game path without its extension, the first
+// free number 0-999 (999 again when all exist), ".bmp".
+std::string nextscreenshotname();
+
 // Mouse as scripts read it.
 struct MouseInfo {
     int x = 0, y = 0;

@@ -30,6 +30,7 @@ struct LogState {
     std::array<bool, 128> recorded{};     // the set last written
     bool wroteany = false;
     std::array<bool, 128> pressed{};      // went down since the last frame
+    std::array<bool, 128> down{};         // down now, by the key events
     long frame = -1;                      // the frame the held set belongs to
     std::array<bool, 128> held{};
 };
@@ -171,9 +172,11 @@ bool inputbyframes()
     return platform::headless() || logstate.replaying || logstate.record != nullptr;
 }
 
-void inputlognotepress(int k)
+void inputlognotekey(int k, bool down)
 {
-    if (k > 0 && k < 128) logstate.pressed[static_cast<size_t>(k)] = true;
+    if (k <= 0 || k >= 128) return;
+    logstate.down[static_cast<size_t>(k)] = down;
+    if (down) logstate.pressed[static_cast<size_t>(k)] = true;
 }
 
 void inputlogframe(std::array<bool, 128>& held)
@@ -192,7 +195,7 @@ void inputlogframe(std::array<bool, 128>& held)
         } else if (!platform::headless()) {
             // A tap between two frames is held for the frame that follows it.
             for (int k = 1; k < 128; ++k)
-                now[static_cast<size_t>(k)] = platform::keydown(k) || logstate.pressed[static_cast<size_t>(k)];
+                now[static_cast<size_t>(k)] = logstate.down[static_cast<size_t>(k)] || logstate.pressed[static_cast<size_t>(k)];
         }
         logstate.pressed.fill(false);
         if (logstate.record && (!logstate.wroteany || now != logstate.recorded)) {

@@ -34,5 +34,5 @@ void stopinputlog();
 bool inputbyframes();
 // The held keys for the current frame (fixed at the first call in a frame).
 void inputlogframe(std::array<bool, 128>& held);
-// A key that went down since the last frame, for the recorder.
-void inputlognotepress(int scancode);
+// A key going down or up, for the recorder.
+void inputlognotekey(int scancode, bool down);

@@ -24,6 +24,8 @@ void releaseallkeys();
 // button, or 0 when the queue is empty.
 constexpr int closecode = -1;
 int takechar();
+// Adds to that queue (the event pump; tests stand in for the machine).
+void queuechar(int c);
 
 // SDL scancode number -> PC set-1 scancode (0 when the key has none).
 int pcscancode(int sdlscancode);

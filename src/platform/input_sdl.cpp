@@ -63,6 +63,8 @@ void releaseallkeys()
     }
 }
 
+void queuechar(int c) { pushchar(c); }
+
 int takechar()
 {
     if (typed.empty()) return 0;

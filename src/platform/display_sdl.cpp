@@ -12,9 +12,23 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace platform {
 
 namespace {
+
+// The system's window and bus libraries keep a few allocations for the life
+// of the process (some in modules already unloaded at exit); the leak checker
+// of sanitizer builds is told to ignore what SDL allocates while starting.
+struct IgnoreSystemLeaks {
+#if defined(__SANITIZE_ADDRESS__)
+    IgnoreSystemLeaks() { __lsan_disable(); }
+    ~IgnoreSystemLeaks() { __lsan_enable(); }
+#endif
+};
 
 constexpr int srcw = 320, srch = 200;
 constexpr uint32_t videosubsystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
@@ -45,6 +59,16 @@ void windoworigin(int& ox, int& oy)
     oy = std::max(0, (oh - w.spec.height) / 2);
 }
 
+bool renderersettled()
+{
+    int ow = 0, oh = 0;
+    SDL_Rect vp{};
+    if (SDL_GetRendererOutputSize(w.renderer, &ow, &oh) != 0) return true;
+    SDL_RenderSetViewport(w.renderer, nullptr);
+    SDL_RenderGetViewport(w.renderer, &vp);
+    return vp.w == ow && vp.h == oh;
+}
+
 void filltexture()
 {
     void* pixels = nullptr;
@@ -63,6 +87,8 @@ void filltexture()
 // picture stay black.
 void renderpicture()
 {
+    // The output may have just changed size (full screen); draw on all of it.
+    SDL_RenderSetViewport(w.renderer, nullptr);
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     SDL_RenderClear(w.renderer);
     if (w.page.empty()) return;
@@ -102,6 +128,7 @@ bool openwindow(const WindowSpec& spec, const std::string& caption, std::string*
         w.sdl = false;
         return true;
     }
+    IgnoreSystemLeaks ignore;
     if (SDL_InitSubSystem(videosubsystems) != 0) {
         if (why) *why = std::string("no display could be opened (") + SDL_GetError() + ")";
         return false;
@@ -137,6 +164,9 @@ void closewindow()
         closejoysticks();
         destroy();
         SDL_QuitSubSystem(videosubsystems);
+        // Last one out (audio starts and stops on its own) releases SDL's
+        // shared helpers too.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
     w = Window{};
 }
@@ -149,6 +179,12 @@ void setwindowmode(bool windowed)
     if (!w.sdl || !w.window) return;
     SDL_SetWindowFullscreen(w.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (windowed) SDL_SetWindowSize(w.window, w.spec.width, w.spec.height);
+    // The renderer learns the new size from the window system's answer, which
+    // comes a moment later; drawing before it would place the picture wrongly.
+    for (int i = 0; i < 100 && !renderersettled(); ++i) {
+        SDL_PumpEvents();
+        if (!renderersettled()) SDL_Delay(5);
+    }
     show();
 }
 

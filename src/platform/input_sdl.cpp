@@ -108,7 +108,7 @@ void pumpevents()
         case SDL_WINDOWEVENT:
             // Keys released while another window has the focus never arrive.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseallkeys();
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) reshow();
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) reshow();
             break;
         case SDL_JOYDEVICEADDED:
         case SDL_JOYDEVICEREMOVED:

@@ -6,6 +6,8 @@
 #include "platform/display.h"
 #include "platform/platform.h"
 
+#include <SDL.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -74,6 +76,36 @@ double median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// The floor the window system sets: SDL showing an unchanged window-sized
+// texture, no page to expand and nothing to scale.
+double barepresent(int zoom)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    int w = 320 * zoom, h = 200 * zoom;
+    SDL_Window* win = SDL_CreateWindow("bare", 0, 0, w, h, 0);
+    SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
+    SDL_Texture* tex = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
+    double result = 0;
+    if (tex) {
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0xFF336699u);
+        SDL_UpdateTexture(tex, nullptr, pixels.data(), w * 4);
+        std::vector<double> times;
+        for (int i = 0; i < 420; ++i) {
+            double t0 = seconds();
+            SDL_RenderCopy(ren, tex, nullptr, nullptr);
+            SDL_RenderPresent(ren);
+            double t1 = seconds();
+            if (i >= 20) times.push_back((t1 - t0) * 1e6);
+        }
+        result = median(times);
+    }
+    if (tex) SDL_DestroyTexture(tex);
+    if (ren) SDL_DestroyRenderer(ren);
+    if (win) SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return result;
+}
+
 // Median microseconds of one present and of one copy of the window's bytes.
 bool measure(int zoom, const char* renderer, double& present, double& copy)
 {
@@ -140,14 +172,19 @@ int main()
                 status = 1;
                 continue;
             }
+            double bare = barepresent(zoom);
             double ratio = copy > 0 ? present / copy : 0;
+            std::printf("zoom %d, %s renderer: present %.1f us, bare SDL present of an unchanged window %.1f us "
+                        "(ratio %.2f), copy of %dx%dx4 bytes %.1f us\n",
+                        zoom, r ? r : "default", present, bare, bare > 0 ? present / bare : 0.0, 320 * zoom,
+                        200 * zoom, copy, copy);
             char line[200];
-            std::snprintf(line, sizeof line, "zoom %d, %s renderer: present %.1f us, copy of %dx%dx4 bytes %.1f us, ratio %.2f (goal at most 3)",
-                          zoom, r ? r : "default", present, 320 * zoom, 200 * zoom, copy, ratio);
-            std::printf("%s\n", line);
+            std::snprintf(line, sizeof line, "zoom %d %s: present / copy ratio %.2f (goal at most 3)", zoom,
+                          r ? r : "default", ratio);
             summary.push_back(line);
         }
     }
     stopxvfb();
+    for (const auto& l : summary) std::printf("%s\n", l.c_str());
     return status;
 }

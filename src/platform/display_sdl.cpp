@@ -164,9 +164,6 @@ void closewindow()
         closejoysticks();
         destroy();
         SDL_QuitSubSystem(videosubsystems);
-        // Last one out (audio starts and stops on its own) releases SDL's
-        // shared helpers too.
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
     w = Window{};
 }

@@ -148,13 +148,13 @@ bool startdisplay(std::string* why)
 {
     if (settings.started) return true;
     derive();
-    platform::WindowSpec spec;
-    spec.width = settings.width;
-    spec.height = settings.height;
-    spec.zoom = settings.zoom;
-    spec.offset = settings.offset;
-    spec.windowed = settings.windowed;
-    if (!platform::openwindow(spec, caption, why)) return false;
+    platform::WindowShape shape;
+    shape.width = settings.width;
+    shape.height = settings.height;
+    shape.zoom = settings.zoom;
+    shape.offset = settings.offset;
+    shape.windowed = settings.windowed;
+    if (!platform::openwindow(shape, caption, why)) return false;
     settings.started = true;
     if (!platform::headless()) platform::setsleephook(pumphook);
     startinput();

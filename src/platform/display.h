@@ -10,7 +10,7 @@
 
 namespace platform {
 
-struct WindowSpec {
+struct WindowShape {
     int width = 640, height = 400;   // the window's own size (unscaled border included)
     int zoom = 2;                    // page pixel -> zoom x zoom window pixels
     int offset = 0;                  // picture offset in window rows
@@ -19,7 +19,7 @@ struct WindowSpec {
 
 // Opens the window (SDL video started on its own subsystem), or the headless
 // display. False, with the reason, when no window can be opened.
-bool openwindow(const WindowSpec& spec, const std::string& caption, std::string* why);
+bool openwindow(const WindowShape& shape, const std::string& caption, std::string* why);
 void closewindow();
 bool windowopen();
 // Switches between a window and desktop full screen (picture kept at its

@@ -36,7 +36,7 @@ constexpr uint32_t videosubsystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_IN
 struct Window {
     bool open = false;
     bool sdl = false;          // false: the headless display
-    WindowSpec spec;
+    WindowShape shape;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -55,8 +55,8 @@ void windoworigin(int& ox, int& oy)
     if (!w.renderer) return;
     int ow = 0, oh = 0;
     if (SDL_GetRendererOutputSize(w.renderer, &ow, &oh) != 0) return;
-    ox = std::max(0, (ow - w.spec.width) / 2);
-    oy = std::max(0, (oh - w.spec.height) / 2);
+    ox = std::max(0, (ow - w.shape.width) / 2);
+    oy = std::max(0, (oh - w.shape.height) / 2);
 }
 
 bool renderersettled()
@@ -94,7 +94,7 @@ void renderpicture()
     if (w.page.empty()) return;
     int ox = 0, oy = 0;
     windoworigin(ox, oy);
-    SDL_Rect dst{ox, oy + w.spec.offset, srcw * w.spec.zoom, srch * w.spec.zoom};
+    SDL_Rect dst{ox, oy + w.shape.offset, srcw * w.shape.zoom, srch * w.shape.zoom};
     SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
 }
 
@@ -118,11 +118,11 @@ void destroy()
 
 } // namespace
 
-bool openwindow(const WindowSpec& spec, const std::string& caption, std::string* why)
+bool openwindow(const WindowShape& shape, const std::string& caption, std::string* why)
 {
     if (w.open) return true;
-    w.spec = spec;
-    if (w.spec.zoom < 1) w.spec.zoom = 1;
+    w.shape = shape;
+    if (w.shape.zoom < 1) w.shape.zoom = 1;
     if (headless()) {
         w.open = true;
         w.sdl = false;
@@ -134,9 +134,9 @@ bool openwindow(const WindowSpec& spec, const std::string& caption, std::string*
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    Uint32 flags = spec.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    Uint32 flags = shape.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     w.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                w.spec.width, w.spec.height, flags);
+                                w.shape.width, w.shape.height, flags);
     if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
     if (w.renderer) {
         w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, srcw, srch);
@@ -172,10 +172,10 @@ bool windowopen() { return w.open; }
 
 void setwindowmode(bool windowed)
 {
-    w.spec.windowed = windowed;
+    w.shape.windowed = windowed;
     if (!w.sdl || !w.window) return;
     SDL_SetWindowFullscreen(w.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (windowed) SDL_SetWindowSize(w.window, w.spec.width, w.spec.height);
+    if (windowed) SDL_SetWindowSize(w.window, w.shape.width, w.shape.height);
     // The renderer learns the new size from the window system's answer, which
     // comes a moment later; drawing before it would place the picture wrongly.
     for (int i = 0; i < 100 && !renderersettled(); ++i) {
@@ -219,7 +219,7 @@ RawMouse rawmouse()
     windoworigin(ox, oy);
     x -= ox;
     y -= oy;
-    if (SDL_GetMouseFocus() != w.window || x < 0 || y < 0 || x >= w.spec.width || y >= w.spec.height) {
+    if (SDL_GetMouseFocus() != w.window || x < 0 || y < 0 || x >= w.shape.width || y >= w.shape.height) {
         m.x = m.y = -1;
     } else {
         m.x = x;
@@ -255,8 +255,8 @@ bool readwindowpixels(std::vector<uint32_t>& out, int& width, int& height)
     renderpicture();
     int ox = 0, oy = 0;
     windoworigin(ox, oy);
-    width = w.spec.width;
-    height = w.spec.height;
+    width = w.shape.width;
+    height = w.shape.height;
     out.assign(static_cast<size_t>(width) * height, 0);
     SDL_Rect r{ox, oy, width, height};
     int rc = SDL_RenderReadPixels(w.renderer, &r, SDL_PIXELFORMAT_ARGB8888, out.data(), width * 4);

@@ -257,3 +257,24 @@ TEST_F(WindowTest, MouseWarpsToPagePixels)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NoDisplay, StartGivesTheReason)
+{
+    std::string olddisplay = platform::getenv("DISPLAY"), olddriver = platform::getenv("SDL_VIDEODRIVER");
+    ::unsetenv("DISPLAY");
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    platform::setheadless(false);
+    stopinputlog();
+    resetdisplay();
+    std::string why;
+    EXPECT_FALSE(startdisplay(&why));
+    EXPECT_FALSE(displaysettings().started);
+    EXPECT_NE(why.find("no display could be opened"), std::string::npos) << why;
+    if (!olddisplay.empty()) ::setenv("DISPLAY", olddisplay.c_str(), 1);
+    if (olddriver.empty()) ::unsetenv("SDL_VIDEODRIVER");
+    else ::setenv("SDL_VIDEODRIVER", olddriver.c_str(), 1);
+}
+
+} // namespace

@@ -54,6 +54,10 @@ std::string formatjoyset(const std::array<int32_t, 15>& record);
 // Where "joyset.ini" lives: beside the executable when that directory is
 // writable, else $XDG_CONFIG_HOME/veldante (default ~/.config/veldante).
 std::string joysetpath();
+// The rule itself: the executable's directory when writable, else
+// xdghome + "/veldante", with xdghome defaulting to home + "/.config".
+std::string joysetdirectory(const std::string& exedir, bool exewritable, const std::string& xdghome,
+                            const std::string& home);
 // Tests put the file in a directory of their own; empty restores the rule.
 void setjoysetdir(const std::string& dir);
 void loadjoyset();

@@ -65,19 +65,6 @@ int32_t buttonsetting(int32_t value)
     return static_cast<int32_t>(std::clamp<int64_t>(v, 2, 3));
 }
 
-std::string exedirwritable()
-{
-    std::string dir = platform::exedir();
-    return (!dir.empty() && ::access(dir.c_str(), W_OK) == 0) ? dir : std::string();
-}
-
-std::string xdgdir()
-{
-    std::string base = platform::getenv("XDG_CONFIG_HOME");
-    if (base.empty()) base = platform::getenv("HOME") + "/.config";
-    return base + "/veldante";
-}
-
 bool buttondown(int setting)
 {
     int field = (setting == 3) ? joyfield::button2 : joyfield::button1;
@@ -141,11 +128,20 @@ std::string formatjoyset(const std::array<int32_t, 15>& record)
 
 void setjoysetdir(const std::string& dir) { joysetdir = dir; }
 
+std::string joysetdirectory(const std::string& exedir, bool exewritable, const std::string& xdghome,
+                            const std::string& home)
+{
+    if (!exedir.empty() && exewritable) return exedir;
+    return (xdghome.empty() ? home + "/.config" : xdghome) + "/veldante";
+}
+
 std::string joysetpath()
 {
     if (!joysetdir.empty()) return joysetdir + "/joyset.ini";
-    std::string dir = exedirwritable();
-    return (dir.empty() ? xdgdir() : dir) + "/joyset.ini";
+    std::string exe = platform::exedir();
+    bool writable = !exe.empty() && ::access(exe.c_str(), W_OK) == 0;
+    return joysetdirectory(exe, writable, platform::getenv("XDG_CONFIG_HOME"), platform::getenv("HOME")) +
+           "/joyset.ini";
 }
 
 void loadjoyset()

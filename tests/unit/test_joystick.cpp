@@ -218,6 +218,18 @@ TEST(JoySetPath, BesideTheExecutableOrInTheConfigDirectory)
     std::string p = joysetpath();
     // The test binary's directory is writable, so the file goes beside it.
     EXPECT_EQ(p, platform::exedir() + "/joyset.ini");
+    struct Case {
+        const char *exe, *xdg, *home;
+        bool writable;
+        const char* dir;
+    };
+    const Case cases[] = {
+        {"/opt/vd", "/x", "/home/u", true, "/opt/vd"},
+        {"/usr/bin", "/x/cfg", "/home/u", false, "/x/cfg/veldante"},
+        {"/usr/bin", "", "/home/u", false, "/home/u/.config/veldante"},
+        {"", "", "/home/u", true, "/home/u/.config/veldante"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(joysetdirectory(c.exe, c.writable, c.xdg, c.home), c.dir) << c.exe;
 }
 
 TEST_F(JoystickTest, CalibrationMeasuresThresholdsAndSaves)

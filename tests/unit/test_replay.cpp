@@ -190,6 +190,22 @@ TEST_F(ReplayTest, HeadlessKeysComeOnlyFromTheLog)
     EXPECT_EQ(seen, (std::vector<int>{3, 1, 0, 0}));
 }
 
+TEST_F(ReplayTest, HeadlessGetkeyWaitsByFramesForTheLog)
+{
+    platform::setheadless(true);
+    long start = framecount();
+    std::ofstream((dir / "k.log").string()) << inputlogheader << "\n" << start << " esc\n"
+                                            << start + 1 << "\n" << start + 6 << " z\n";
+    runopts.replay = (dir / "k.log").string();
+    ASSERT_TRUE(startinputlog(nullptr));
+    startinput();
+    // The Escape of the first frame is used up by getkey's opening setkeys.
+    double before = platform::now();
+    EXPECT_EQ(getkey(), 44);
+    EXPECT_EQ(framecount(), start + 6);
+    EXPECT_GE(platform::now() - before, 0.25);   // waited on the virtual clock
+}
+
 TEST_F(ReplayTest, BadLogsAreReportedAtStart)
 {
     runopts.replay = (dir / "missing.log").string();

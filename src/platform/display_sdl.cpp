@@ -128,7 +128,7 @@ bool openwindow(const WindowShape& shape, const std::string& caption, std::strin
         w.sdl = false;
         return true;
     }
-    IgnoreSystemLeaks ignore;
+    [[maybe_unused]] IgnoreSystemLeaks ignore;
     if (SDL_InitSubSystem(videosubsystems) != 0) {
         if (why) *why = std::string("no display could be opened (") + SDL_GetError() + ")";
         return false;

@@ -1,0 +1,190 @@
+// The cost of presenting one page in a real window (under a virtual X server
+// started here), against a plain copy of the same number of window bytes.
+// Prints the median of many presents and the ratio for zoom 2 and 3.
+#include "gfx/display.h"
+#include "gfx/replay.h"
+#include "platform/display.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+pid_t xpid = -1;
+
+std::string startxvfb()
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return "";
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawnp(&xpid, "Xvfb", &fa, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(fds[1]);
+    std::string number;
+    if (rc == 0) {
+        pollfd p{fds[0], POLLIN, 0};
+        while (::poll(&p, 1, 10000) > 0) {
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+    } else {
+        xpid = -1;
+    }
+    ::close(fds[0]);
+    return number.empty() ? "" : ":" + number;
+}
+
+void stopxvfb()
+{
+    if (xpid > 0) {
+        ::kill(xpid, SIGTERM);
+        ::waitpid(xpid, nullptr, 0);
+    }
+}
+
+double seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The floor the window system sets: SDL showing an unchanged window-sized
+// texture, no page to expand and nothing to scale.
+double barepresent(int zoom)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    int w = 320 * zoom, h = 200 * zoom;
+    SDL_Window* win = SDL_CreateWindow("bare", 0, 0, w, h, 0);
+    SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
+    SDL_Texture* tex = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
+    double result = 0;
+    if (tex) {
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0xFF336699u);
+        SDL_UpdateTexture(tex, nullptr, pixels.data(), w * 4);
+        std::vector<double> times;
+        for (int i = 0; i < 420; ++i) {
+            double t0 = seconds();
+            SDL_RenderCopy(ren, tex, nullptr, nullptr);
+            SDL_RenderPresent(ren);
+            double t1 = seconds();
+            if (i >= 20) times.push_back((t1 - t0) * 1e6);
+        }
+        result = median(times);
+    }
+    if (tex) SDL_DestroyTexture(tex);
+    if (ren) SDL_DestroyRenderer(ren);
+    if (win) SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return result;
+}
+
+// Median microseconds of one present and of one copy of the window's bytes.
+bool measure(int zoom, const char* renderer, double& present, double& copy)
+{
+    if (renderer) ::setenv("SDL_RENDER_DRIVER", renderer, 1);
+    else ::unsetenv("SDL_RENDER_DRIVER");
+    resetdisplay();
+    setdisplayoption("zoom", zoom);
+    std::string why;
+    if (!startdisplay(&why)) {
+        std::printf("cannot open the window: %s\n", why.c_str());
+        return false;
+    }
+    std::array<Rgb, 256> pal{};
+    for (int i = 0; i < 256; ++i) pal[static_cast<size_t>(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 3)};
+    uploadpalette(pal);
+    std::vector<uint8_t> page(64000);
+    const int runs = 400;
+    std::vector<double> times;
+    for (int i = 0; i < runs + 20; ++i) {
+        for (size_t p = 0; p < page.size(); p += 61) page[p] = static_cast<uint8_t>(p + i);
+        double t0 = seconds();
+        presentpage(page.data());
+        double t1 = seconds();
+        if (i >= 20) times.push_back((t1 - t0) * 1e6);
+    }
+    present = median(times);
+
+    size_t bytes = static_cast<size_t>(displaysettings().width) * displaysettings().height * 4;
+    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
+    times.clear();
+    for (int i = 0; i < runs + 20; ++i) {
+        a[static_cast<size_t>(i) % bytes] = static_cast<uint8_t>(i);
+        double t0 = seconds();
+        std::memcpy(b.data(), a.data(), bytes);
+        double t1 = seconds();
+        volatile uint8_t sink = b[static_cast<size_t>(i * 7) % bytes];
+        (void)sink;
+        if (i >= 20) times.push_back((t1 - t0) * 1e6);
+    }
+    copy = median(times);
+    resetdisplay();
+    return true;
+}
+
+} // namespace
+
+int main()
+{
+    std::string display = startxvfb();
+    if (display.empty()) {
+        std::printf("present: no virtual X server could be started; nothing measured\n");
+        return 0;
+    }
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    platform::setheadless(false);
+    int status = 0;
+    const char* renderers[] = {nullptr, "software"};
+    std::vector<std::string> summary;
+    for (const char* r : renderers) {
+        for (int zoom : {2, 3}) {
+            double present = 0, copy = 0;
+            if (!measure(zoom, r, present, copy)) {
+                status = 1;
+                continue;
+            }
+            double bare = barepresent(zoom);
+            double ratio = copy > 0 ? present / copy : 0;
+            std::printf("zoom %d, %s renderer: present %.1f us, bare SDL present of an unchanged window %.1f us "
+                        "(ratio %.2f), copy of %dx%dx4 bytes %.1f us\n",
+                        zoom, r ? r : "default", present, bare, bare > 0 ? present / bare : 0.0, 320 * zoom,
+                        200 * zoom, copy, copy);
+            char line[200];
+            std::snprintf(line, sizeof line, "zoom %d %s: present / copy ratio %.2f (goal at most 3)", zoom,
+                          r ? r : "default", ratio);
+            summary.push_back(line);
+        }
+    }
+    stopxvfb();
+    for (const auto& l : summary) std::printf("%s\n", l.c_str());
+    return status;
+}

@@ -3,8 +3,8 @@
 //     "effects": { "0": "sfx/chime.wav" } }
 // BAM songs (notation or .bam) become the numbered lump archinym.N; other songs
 // become songN.EXT, effects sfxN.EXT, taken as they are after a signature check.
+#include "audio_build.h"
 #include "bam.h"
-#include "buildsteps.h"
 
 #include <algorithm>
 #include <cctype>
@@ -80,6 +80,8 @@ void addeffect(BuildContext& ctx, int n, const std::string& rel)
     ctx.out.add("sfx" + std::to_string(n) + "." + ext, std::move(data));
 }
 
+} // namespace
+
 void buildaudio(BuildContext& ctx)
 {
     auto path = ctx.srcdir / "audio.json";
@@ -105,5 +107,6 @@ void buildaudio(BuildContext& ctx)
     }
 }
 
+namespace {
 BuildStep reg(60, "audio", buildaudio);
-} // namespace
+}

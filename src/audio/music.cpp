@@ -69,6 +69,7 @@ void closeaudio()
     music.device = AudioDevice::notyet;
     music.notifyregistered = false;
     music.song = -1;
+    music.savedread = false;   // the next opening reads the mixer's volume afresh
     std::error_code ec;
     for (const auto& f : music.converted) std::filesystem::remove(f, ec);
     music.converted.clear();

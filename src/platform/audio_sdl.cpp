@@ -98,9 +98,16 @@ bool open(int frequency, int outputchannels, int buffersamples, int effectchanne
     else if (font.empty())
         midiwhy = "no General MIDI SoundFont found under /usr/share/sounds/sf2 (install timgm6mb-soundfont or set SDL_SOUNDFONTS)";
     else {
+        // The font setting may list several files separated by ":"; one must exist.
+        bool any = false;
         std::error_code ec;
-        if (getenv("SDL_SOUNDFONTS").empty() && !std::filesystem::exists(font, ec))
-            midiwhy = "the SoundFont " + font + " does not exist";
+        for (std::size_t start = 0; start <= font.size() && !any;) {
+            auto end = font.find(':', start);
+            if (end == std::string::npos) end = font.size();
+            any = std::filesystem::is_regular_file(font.substr(start, end - start), ec);
+            start = end + 1;
+        }
+        if (!any) midiwhy = "the SoundFont " + font + " does not exist";
     }
     return true;
 }

@@ -67,11 +67,13 @@ void writetone(const fs::path& p)
 
 class RealAudio : public ::testing::Test {
 protected:
-    fs::path dir;
+    fs::path dir, olddir;
     void SetUp() override
     {
         dir = fs::temp_directory_path() / ("vdrealaudio" + std::to_string(::getpid()));
         fs::create_directories(dir);
+        olddir = fs::current_path();
+        fs::current_path(dir);   // the debug log lands here
         platform::setheadless(false);
         session.workingdir = dir.string();
         session.gamebase = (dir / "game").string();
@@ -80,6 +82,7 @@ protected:
     void TearDown() override
     {
         closeaudio();
+        fs::current_path(olddir);
         fs::remove_all(dir);
     }
     // Opens the device writing to file, runs what for about seconds, closes it.
@@ -109,7 +112,13 @@ TEST_F(RealAudio, BamSongAndWavEffectAreNotSilent)
     // The converted song lived in the working directory only while the device was open.
     for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".bmd") << e.path();
 
-    capture(dir / "sfx.raw", 0.8, [] { playsfx(0); });
+    // A corrupt song is reported and the effect still plays.
+    std::ofstream(dir / "song1.ogg") << "OggS but nothing else of a Vorbis stream";
+    capture(dir / "sfx.raw", 0.8, [] { playsong(1); playsfx(0); });
+    std::ifstream logfile(dir / "g_debug.txt");
+    std::string log((std::istreambuf_iterator<char>(logfile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Could not load song " + (dir / "song1.ogg").string()), std::string::npos) << log;
+    EXPECT_EQ(log.find("MIDI music will be silent"), std::string::npos) << log;
     auto [sfxpeak, sfxrms] = loudness(dir / "sfx.raw");
     EXPECT_GT(sfxpeak, 3000);
     EXPECT_GT(sfxrms, 100.0);
@@ -132,5 +141,21 @@ TEST_F(RealAudio, ClosingAudioLeavesVideoAndOthersSubsystemsRunning)
     closeaudio();
     EXPECT_TRUE(SDL_WasInit(SDL_INIT_AUDIO));
     SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
+}
+TEST_F(RealAudio, MissingSoundFontIsLoggedOnceAndPlayGoesOn)
+{
+    if (!havediskdriver()) GTEST_SKIP() << "SDL was built without the disk audio driver";
+    setenv("SDL_SOUNDFONTS", (dir / "none.sf2").c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", (dir / "a.raw").c_str(), 1);
+    setupaudio();
+    closeaudio();
+    setupaudio();
+    closeaudio();
+    unsetenv("SDL_SOUNDFONTS");
+    std::ifstream logfile(dir / "g_debug.txt");
+    std::string log((std::istreambuf_iterator<char>(logfile)), std::istreambuf_iterator<char>());
+    auto at = log.find("MIDI music will be silent: the SoundFont " + (dir / "none.sf2").string() + " does not exist");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("MIDI music will be silent", at + 1), std::string::npos) << log;
 }
 } // namespace

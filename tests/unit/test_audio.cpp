@@ -404,4 +404,20 @@ TEST_F(Audio, BuildStepWritesLumpsThePlayerFinds)
         }
     }
 }
+TEST_F(Audio, DemoGameSongsAndEffectBuild)
+{
+    BuildContext ctx;
+    ctx.srcdir = fs::path(VD_SOURCE_DIR) / "games/demo";
+    ctx.archinym = "demo";
+    buildaudio(ctx);
+    ASSERT_TRUE(ctx.out.has("demo.0") && ctx.out.has("demo.1") && ctx.out.has("sfx0.wav"));
+    for (const char* song : {"demo.0", "demo.1"}) {
+        const Bytes& bam = ctx.out.lumps[song];
+        Bytes midi;
+        std::string cut;
+        ASSERT_TRUE(bamtomidi(bam.data(), bam.size(), midi, cut)) << song;
+        EXPECT_EQ(cut, "") << song;
+        EXPECT_GT(midi.size(), 200u) << song;
+    }
+}
 } // namespace

@@ -133,7 +133,7 @@ TEST_F(Audio, SongAndEffectLookupOrder)
     EXPECT_EQ(findsfxfile(1), p("sfx1.ogg"));
 }
 
-TEST_F(Audio, OpensAtSpecifiedFormatAndStartsAtLevel8)
+TEST_F(Audio, OpensAt22050StereoAndStartsAtLevel8)
 {
     setupaudio();
     EXPECT_TRUE(audioisopen());

@@ -43,7 +43,6 @@ std::array<int32_t, 1025> fonttable;
 
 int drawpage = 1, vispage = 0;
 int frameperiod = 80;
-int currentsong = -1;
 int musicvolume = 0;
 int32_t gold = 0;
 int32_t camerax = 0, cameray = 0;
@@ -112,6 +111,6 @@ void allocatestate()
     zero(scripttexts); zero(ctrl); zero(ctrlmap); zero(joycal); zero(joypresent);
     zero(masterpalette); zero(uilook); zero(charmap); zero(walkpalettes); zero(scratch);
     zero(fonttable); zero(formationsetfreq);
-    drawpage = 1; vispage = 0; frameperiod = 80; currentsong = -1;
+    drawpage = 1; vispage = 0; frameperiod = 80;
     gold = 0; camerax = 0; cameray = 0; gameover = false; quittotitle = 0; topscript = -1;
 }

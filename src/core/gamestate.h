@@ -167,7 +167,6 @@ extern std::array<int32_t, 1025> fonttable;
 // Scalars.
 extern int drawpage, vispage;
 extern int frameperiod;      // ms, 80 at start
-extern int currentsong;      // -1 none
 extern int musicvolume;
 extern int32_t gold;
 extern int32_t camerax, cameray;

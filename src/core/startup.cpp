@@ -189,7 +189,7 @@ void loadformationsets()
     drawpage = 1;
     vispage = 0;
     frameperiod = 80;
-    currentsong = -1;
+    // The current song is the audio layer's own, none until a song plays.
     // 12, 13.
     provisionalpalette(masterpalette);
     builtinfont(fonttable);

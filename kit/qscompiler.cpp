@@ -108,7 +108,7 @@ std::optional<int64_t> asnumber(const std::string& t)
     for (; i < t.size(); ++i) {
         if (!std::isdigit(static_cast<unsigned char>(t[i]))) return std::nullopt;
         v = v * 10 + (t[i] - '0');
-        if (v > 4294967296LL) return std::nullopt;
+        if (v > 4294967296LL) v = 4294967297LL;   // too large either way
     }
     return t[0] == '-' ? -v : v;
 }
@@ -347,6 +347,7 @@ private:
         if (op == "switch") {
             if (it.size() < 2) fail(x, "switch needs a value");
             Thunks a{[this, &it] { return expr(it[1]); }};
+            bool hasdefault = false;
             for (size_t i = 2; i < it.size(); ++i) {
                 const Sx& c = it[i];
                 bool iscase = c.kind == Sx::list && c.items.size() >= 2 && c.items[0].text == "case";
@@ -360,11 +361,16 @@ private:
                         a.push_back([this, &vals] { return caseval(vals); });
                     a.push_back([this, &c] { return block(0, c.items, 2); });
                 } else if (isdefault) {
+                    hasdefault = true;
                     a.push_back([this, &c] { return block(0, c.items, 1); });
                 } else {
                     fail(c, "expected (case (VALUES) ...) or (default ...)");
                 }
             }
+            // A flow node in last place is the default body, so a switch
+            // without one gets an empty default: the last case's body must
+            // not run when nothing matched.
+            if (!hasdefault && it.size() > 2) a.push_back([this] { return inner(2, 0, {}); });
             return inner(2, 15, a);
         }
         if (op == "break" || op == "continue") {

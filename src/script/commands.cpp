@@ -152,6 +152,21 @@ bool generaldatacommands(int32_t id)
     case 74: gen[genword::gameoverscript] = std::max(a, 0); return true;
     case 147: if (a >= 0 && a <= 104) resultregister = gen.get(a); return true;
     case 148: if (a >= 0 && a <= 104) gen[a] = b; return true;
+    case 260: {
+        if (a < 0 || a > 15) return true;
+        ScriptTimer& t = timers[static_cast<size_t>(a)];
+        const int32_t c = arg(2), d = arg(3), e = arg(4), f = arg(5);
+        int n = currentargc;
+        if (n > 1 && b >= 0) t.count = b;
+        if (n > 2 && c >= 0) t.speed = c;
+        else if (n > 2 && c == -1) t.speed = 18;
+        if (n > 3 && d != -1) t.trigger = d;
+        if (n > 4 && e >= 0) t.textslot = wrapadd(e, 1);
+        if (n > 5 && f != -1) t.flags = f;
+        if (t.speed < -1) t.speed = wrapsub(wrapneg(t.speed), 1);
+        return true;
+    }
+    case 261: if (a >= 0 && a <= 15) timers[static_cast<size_t>(a)].speed = 0; return true;
     case 92: resultregister = gen.get(51); return true;
     case 93: resultregister = gen.get(52); return true;
     case 94: resultregister = gen.get(53); return true;

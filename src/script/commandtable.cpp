@@ -62,6 +62,8 @@ constexpr CommandInfo commands[] = {
     {250, "setmoney", 1, 1},
     {256, "suspendmapmusic", 0, 0},
     {257, "resumemapmusic", 0, 0},
+    {260, "settimer", 1, 6},
+    {261, "stoptimer", 1, 1},
 };
 
 constexpr OperatorInfo operators[] = {

@@ -90,7 +90,7 @@ TEST_F(Loading, RefusedFilesAndTheirMessages)
     EXPECT_EQ(errors, (std::vector<std::string>{"script id 77 does not exist"}));
 }
 
-TEST_F(Loading, ShareddNodesAreNotCycles)
+TEST_F(Loading, SharedNodesAreNotCycles)
 {
     // Both arguments of an add point at one number node: odd, but finite.
     writefile("1.qdz", cat(le16s({4, 0}), le16s({2, 0, 1, 4, 5, 6, 2, 9, 9, 1, 21, 0})));

@@ -1,0 +1,40 @@
+; The demo game's scripts. Script ids are what game.json refers to: the
+; new-game script (1), the first map's autorun script (2), the innkeeper
+; NPC (3) and the timer that ends the welcome period (4).
+
+(global visits 1)       ; how often the innkeeper was spoken to
+(global welcome 2)      ; 1 while the welcome timer runs
+
+(tag metkeeper 2)       ; spoke to the innkeeper at least once
+(tag regular 3)         ; spoke to the innkeeper three times
+(tag welcomeover 4)     ; the welcome timer ran out
+
+(define welcomebox 1)
+(define keeperbox 2)
+(define regularbox 3)
+
+(script 1 newgame ()
+  (setvar visits 0)
+  (setmoney 100)
+  (getitem 0 3)
+  (setvar welcome 1)
+  ; timer 0: 60 seconds at 18 ticks each, runs script 4, shown in string slot 0
+  (settimer 0 60 18 4 0 0))
+
+(script 2 firstmap (entrance)
+  (wait 2)
+  (showtextbox welcomebox)
+  (waitfortextbox))
+
+(script 3 innkeeper (arg ref)
+  (inc visits)
+  (settag metkeeper 1)
+  (if (>= visits 3)
+    (then (settag regular 1) (showtextbox regularbox))
+    (else (showtextbox keeperbox)))
+  (waitfortextbox)
+  (wait 5))
+
+(script 4 welcomeend (timer)
+  (setvar welcome 0)
+  (settag welcomeover 1))

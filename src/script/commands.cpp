@@ -1,0 +1,188 @@
+// Command dispatch and the core families: engine control and waits, tags,
+// global variables, money, items, general data and suspend flags, and the
+// requests that the main loop carries out after the interpreter step.
+#include "script/scriptcore.h"
+
+#include "core/gamestate.h"
+#include "core/session.h"
+#include "gfx/text.h"
+#include "script/items.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+ScriptRequests scriptrequests;
+
+namespace {
+std::multimap<int, CommandGroup::Fn>& groups()
+{
+    static std::multimap<int, CommandGroup::Fn> g;
+    return g;
+}
+
+ScriptInstance& top() { return scriptinsts[static_cast<size_t>(topscript)]; }
+int32_t arg(int i) { return commandargs[static_cast<size_t>(i)]; }
+void waitnow() { enterwait(top()); }
+void suspendflag(int bit, bool on) { setbit(gen.words.data(), gen.size() - 1, genword::suspend, bit, on); }
+
+// Clearing the trail suspension spreads each hero's trail evenly again.
+void respreadtrail()
+{
+    auto spread = [](std::array<int32_t, 16>& t, int h) {
+        int a = t[static_cast<size_t>(5 * h)], b = t[static_cast<size_t>(5 * h + 5)];
+        for (int k = 1; k <= 4; ++k)
+            t[static_cast<size_t>(5 * h + k)] = a + static_cast<int32_t>(std::nearbyint((static_cast<double>(b) - a) * k / 4.0));
+    };
+    for (int h = 0; h < 3; ++h) {
+        spread(trailx, h);
+        spread(traily, h);
+        spread(trailz, h);
+        for (int k = 1; k <= 4; ++k) traildir[static_cast<size_t>(5 * h + k)] = traildir[static_cast<size_t>(5 * h)];
+    }
+}
+
+bool scriptfileexists(int id)
+{
+    std::error_code ec;
+    std::string base = session.workingdir + "/" + std::to_string(id);
+    return std::filesystem::is_regular_file(base + ".qdx", ec) || std::filesystem::is_regular_file(base + ".qdz", ec);
+}
+
+// Commands that leave a request for the main loop, and the other "main" ones
+// this engine carries out itself.
+bool maincommands(int32_t id)
+{
+    switch (id) {
+    case 11: scriptrequests.textbox = arg(0); return true;
+    case 15: scriptrequests.door = arg(0); waitnow(); return true;
+    case 16:
+        if (arg(0) > gen.get(37)) { resultregister = -1; return true; }
+        scriptrequests.battle = arg(0);
+        waitnow();
+        return true;
+    case 35: scriptrequests.usenpc = true; scriptrequests.npcref = arg(0); waitnow(); return true;
+    case 61:
+        scriptrequests.teleport = true;
+        scriptrequests.teleportmap = std::clamp(arg(0), 0, std::max(gen.get(0), 0));
+        scriptrequests.teleportx = arg(1);
+        scriptrequests.teleporty = arg(2);
+        waitnow();
+        return true;
+    case 73: gameover = true; quittotitle = 1; waitnow(); return true;
+    case 169: suspendflag(suspendbit::randomenemies, false); return true;
+    default: return false;
+    }
+}
+
+bool generalcommands(int32_t id)
+{
+    const int32_t a = arg(0), b = arg(1);
+    switch (id) {
+    case 0: reportscripterror("encountered clean noop"); return true;
+    case 1: if (a >= 1) waitnow(); return true;
+    case 2: case 9: case 42: case 244: waitnow(); return true;
+    case 3: if (a >= 0 && a <= 3) waitnow(); return true;
+    case 4: if (a >= -300 && a <= 35) waitnow(); return true;
+    case 59: if (!genbit(genword::suspend, suspendbit::boxadvance)) waitnow(); return true;
+    case 176: {
+        int sid = a;
+        if (!scriptfileexists(sid)) sid = resolvetrigger(sid, 1);
+        if (sid == 0 || !scriptfileexists(sid)) { resultregister = -1; return true; }
+        int n = currentargc;
+        std::array<int32_t, maxcommandargs> passed = commandargs;
+        if (startscript(sid, topscript + 1, false, "indirect", 0) == 1)
+            for (int i = 1; i < n; ++i) storeargument(i - 1, passed[static_cast<size_t>(i)]);
+        return true;
+    }
+    case 12: resultregister = readtag(a) ? 1 : 0; return true;
+    case 13:
+        if (a >= 2) {
+            settag(a, b != 0);
+            if (scripthooks.refreshnpcvisibility) scripthooks.refreshnpcvisibility();
+        }
+        return true;
+    case 114:
+        if (a >= 0 && a <= 1024) resultregister = globals[static_cast<size_t>(a)];
+        else reportscripterror("Cannot read global" + numtext(a) + ". out of range");
+        return true;
+    case 115:
+        if (a >= 0 && a <= 1024) globals[static_cast<size_t>(a)] = b;
+        else reportscripterror("Cannot write global" + numtext(a) + ". out of range");
+        return true;
+    case 20: gold = wrapadd(gold, a); return true;
+    case 21: gold = std::max(wrapsub(gold, a), 0); return true;
+    case 22:
+        if (gold >= a) { gold = wrapsub(gold, a); resultregister = -1; }
+        return true;
+    case 249: resultregister = gold; return true;
+    case 250: if (a >= 0) gold = a; return true;
+    case 17: if (b >= 1) additem(a, b); return true;
+    case 18: if (b >= 1) removeitem(a, b); return true;
+    case 82: resultregister = countitem(a); return true;
+    default: return false;
+    }
+}
+
+bool generaldatacommands(int32_t id)
+{
+    const int32_t a = arg(0), b = arg(1);
+    switch (id) {
+    case 5: suspendflag(suspendbit::npcs, true); return true;
+    case 7: suspendflag(suspendbit::npcs, false); return true;
+    case 6: suspendflag(suspendbit::player, true); return true;
+    case 8: suspendflag(suspendbit::player, false); return true;
+    case 47: suspendflag(suspendbit::npcwalls, true); return true;
+    case 48: suspendflag(suspendbit::npcwalls, false); return true;
+    case 49: suspendflag(suspendbit::herowalls, true); return true;
+    case 51: suspendflag(suspendbit::herowalls, false); return true;
+    case 50: suspendflag(suspendbit::npcwallsonly, true); return true;
+    case 95: suspendflag(suspendbit::npcwallsonly, false); return true;
+    case 57: case 118: suspendflag(suspendbit::trail, true); return true;
+    case 58: case 119: suspendflag(suspendbit::trail, false); respreadtrail(); return true;
+    case 62: case 168: suspendflag(suspendbit::randomenemies, true); return true;
+    case 63: suspendflag(suspendbit::randomenemies, false); return true;
+    case 84: suspendflag(suspendbit::boxadvance, true); return true;
+    case 85: suspendflag(suspendbit::boxadvance, false); return true;
+    case 27: suspendflag(suspendbit::overlay, true); return true;
+    case 65: suspendflag(suspendbit::overlay, false); return true;
+    case 256: suspendflag(suspendbit::mapmusic, true); return true;
+    case 257: suspendflag(suspendbit::mapmusic, false); return true;
+    case 74: gen[genword::gameoverscript] = std::max(a, 0); return true;
+    case 147: if (a >= 0 && a <= 104) resultregister = gen.get(a); return true;
+    case 148: if (a >= 0 && a <= 104) gen[a] = b; return true;
+    case 260: {
+        if (a < 0 || a > 15) return true;
+        ScriptTimer& t = timers[static_cast<size_t>(a)];
+        const int32_t c = arg(2), d = arg(3), e = arg(4), f = arg(5);
+        int n = currentargc;
+        if (n > 1 && b >= 0) t.count = b;
+        if (n > 2 && c >= 0) t.speed = c;
+        else if (n > 2 && c == -1) t.speed = 18;
+        if (n > 3 && d != -1) t.trigger = d;
+        if (n > 4 && e >= 0) t.textslot = wrapadd(e, 1);
+        if (n > 5 && f != -1) t.flags = f;
+        if (t.speed < -1) t.speed = wrapsub(wrapneg(t.speed), 1);
+        return true;
+    }
+    case 261: if (a >= 0 && a <= 15) timers[static_cast<size_t>(a)].speed = 0; return true;
+    case 92: resultregister = gen.get(51); return true;
+    case 93: resultregister = gen.get(52); return true;
+    case 94: resultregister = gen.get(53); return true;
+    default: return false;
+    }
+}
+
+CommandGroup regmain(0, maincommands);
+CommandGroup reggeneral(20, generalcommands);
+CommandGroup reggendata(30, generaldatacommands);
+}
+
+CommandGroup::CommandGroup(int order, Fn fn) { groups().emplace(order, fn); }
+
+void runcommand(int32_t id)
+{
+    for (auto& [order, fn] : groups())
+        if (fn(id)) return;
+}

@@ -1,0 +1,538 @@
+// The interpreter: every running script is a small state machine walking its
+// tree without host recursion; argument values and the saved position of
+// every pending node live on the shared evaluation stack.
+#include "script/scriptcore.h"
+
+#include "core/exit.h"
+#include "core/gamestate.h"
+#include "gfx/input.h"
+#include "gfx/text.h"
+#include "platform/platform.h"
+#include "util/debuglog.h"
+
+std::array<ScriptInstance, maxinstances + 1> scriptinsts;
+std::array<int32_t, heapcells> heap;
+std::array<int32_t, maxcommandargs> commandargs;
+int32_t resultregister = 0;
+int32_t currentargc = 0;
+int64_t scriptnodebudget = -1;
+
+namespace {
+int closepoll = 0;
+
+ScriptInstance& top() { return scriptinsts[static_cast<size_t>(topscript)]; }
+
+const CachedScript* codeof(const ScriptInstance& s)
+{
+    return s.slot >= 0 ? &scriptcache[static_cast<size_t>(s.slot)] : nullptr;
+}
+
+// Reattaches an instance whose code was evicted; false when it cannot be loaded.
+bool reattach(ScriptInstance& s)
+{
+    if (s.slot >= 0) return true;
+    int slot = loadscriptcode(s.id);
+    if (slot < 0) return false;
+    s.slot = slot;
+    ++scriptcache[static_cast<size_t>(slot)].running;
+    ++scriptcache[static_cast<size_t>(slot)].timesstarted;
+    return true;
+}
+
+void fatal(const std::string& message)
+{
+    reportscripterror(message);
+    stopallscripts();
+}
+
+void popvalues(int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) pop32();
+}
+
+void finishnode(ScriptInstance& s)
+{
+    popvalues(s.argn);
+    resultregister = 0;
+    s.state = scriptstate::ret;
+}
+
+void descend(ScriptInstance& s)
+{
+    const CachedScript* c = codeof(s);
+    int64_t at = static_cast<int64_t>(s.ptr) + 3 + s.argn;
+    if (!c || s.argn >= s.argc || at >= c->wordcount) {
+        // Only a malformed node (an "if" without its else-block, say) asks for
+        // an argument it does not have; it then ends with the value 0.
+        debuglog("script " + std::to_string(s.id) + " node at " + std::to_string(s.ptr) + " has no argument " + std::to_string(s.argn));
+        finishnode(s);
+        return;
+    }
+    ++s.depth;
+    push32(s.ptr);
+    push32(s.kind);
+    push32(s.value);
+    push32(s.argc);
+    push32(s.argn);
+    s.ptr = c->code[static_cast<size_t>(at)];
+    s.state = scriptstate::read;
+}
+
+void returntoparent(ScriptInstance& s)
+{
+    --s.depth;
+    if (s.depth < 0) {
+        s.state = scriptstate::done;
+        return;
+    }
+    s.argn = pop32();
+    s.argc = pop32();
+    s.value = pop32();
+    s.kind = pop32();
+    s.ptr = pop32();
+    push32(resultregister);
+    s.argn = wrapadd(s.argn, 1);
+    s.state = scriptstate::next;
+}
+
+// False on a fatal error (all scripts stopped).
+bool readnode(ScriptInstance& s)
+{
+    const CachedScript* c = codeof(s);
+    if (!c || s.ptr < 0 || static_cast<int64_t>(s.ptr) + 2 >= c->wordcount) {
+        fatal("script " + std::to_string(s.id) + " reached a node outside its code");
+        return false;
+    }
+    const int32_t* w = c->code.data() + s.ptr;
+    s.kind = w[0];
+    s.value = w[1];
+    s.argc = w[2];
+    s.argn = 0;
+    resultregister = 0;
+    switch (s.kind) {
+    case nodekind::number:
+        resultregister = s.value;
+        s.state = scriptstate::ret;
+        return true;
+    case nodekind::global:
+        resultregister = globals[static_cast<size_t>(std::clamp(s.value, 0, 1024))];
+        s.state = scriptstate::ret;
+        return true;
+    case nodekind::local:
+        resultregister = readheap(static_cast<int64_t>(s.heapbase) + s.value);
+        s.state = scriptstate::ret;
+        return true;
+    case nodekind::flow:
+    case nodekind::math:
+    case nodekind::command:
+    case nodekind::call:
+        // Inner nodes were checked at load; a corrupt context could still
+        // land on a word run that claims more arguments than there are.
+        if (s.argc < 0 || static_cast<int64_t>(s.ptr) + 2 + s.argc >= c->wordcount ||
+            (s.kind != nodekind::flow && s.kind != nodekind::call && s.argc > maxcommandargs)) {
+            fatal("script " + std::to_string(s.id) + " reached a node outside its code");
+            return false;
+        }
+        s.state = scriptstate::next;
+        return true;
+    case nodekind::noop:
+        fatal("interpretloop encountered noop");
+        return false;
+    default:
+        fatal("Illegal statement type" + numtext(s.kind));
+        return false;
+    }
+}
+
+void unwindblocks(ScriptInstance& s, int32_t n)
+{
+    while (n > 0) {
+        --s.depth;
+        if (s.depth < 0) {
+            s.state = scriptstate::done;
+            return;
+        }
+        s.argn = pop32();
+        s.argc = pop32();
+        s.value = pop32();
+        s.kind = pop32();
+        s.ptr = pop32();
+        bool isflow = s.kind == nodekind::flow;
+        if (isflow && s.value == flowid::doblock) --n;
+        popvalues(isflow && s.value == flowid::switchblock ? 2 : s.argn);
+    }
+    returntoparent(s);
+}
+
+bool isloop(const ScriptInstance& s)
+{
+    return s.kind == nodekind::flow && (s.value == flowid::forloop || s.value == flowid::whileloop);
+}
+
+// Pops a flow node's evaluated values, the last being its count (1 when none).
+int32_t popcount(ScriptInstance& s)
+{
+    int32_t n = 1;
+    if (s.argn > 0) n = pop32();
+    popvalues(s.argn - 1);
+    return n;
+}
+
+int32_t argkind(const ScriptInstance& s, int32_t i)
+{
+    const CachedScript* c = codeof(s);
+    int64_t at = static_cast<int64_t>(s.ptr) + 3 + i;
+    if (!c || at >= c->wordcount) return -1;
+    int32_t p = c->code[static_cast<size_t>(at)];
+    if (p < 0 || p >= c->wordcount) return -1;
+    return c->code[static_cast<size_t>(p)];
+}
+
+void switchscan(ScriptInstance& s, int32_t m)
+{
+    for (;;) {
+        if (s.argn >= s.argc) {
+            pop32();
+            resultregister = 0;
+            s.state = scriptstate::ret;
+            return;
+        }
+        bool flow = argkind(s, s.argn) == nodekind::flow;
+        bool last = s.argn == s.argc - 1;
+        if ((m == 1 && flow) || (m == 0 && (!flow || last))) {
+            push32(m);
+            s.state = scriptstate::doarg;
+            return;
+        }
+        ++s.argn;
+    }
+}
+
+// Flow rules while arguments remain; false on a fatal error.
+bool flowargument(ScriptInstance& s)
+{
+    switch (s.value) {
+    case flowid::ifblock:
+        if (s.argn == 0) s.state = scriptstate::doarg;
+        else if (s.argn == 1) {
+            int32_t c = pop32();
+            push32(c);
+            if (c == 0) {
+                s.argn = 2;
+                push32(0);
+            }
+            s.state = scriptstate::doarg;
+        } else if (s.argn == 2) finishnode(s);
+        else { fatal("if statement overstepped bounds"); return false; }
+        return true;
+    case flowid::whileloop:
+        if (s.argn == 0) s.state = scriptstate::doarg;
+        else if (s.argn == 1) {
+            if (pop32() == 0) {
+                resultregister = 0;
+                s.state = scriptstate::ret;
+            } else {
+                push32(0);
+                s.state = scriptstate::doarg;
+            }
+        } else { fatal("while statement has jumped the curb"); return false; }
+        return true;
+    case flowid::forloop:
+        if (s.argn == 0 || s.argn == 1 || s.argn == 3) s.state = scriptstate::doarg;
+        else if (s.argn == 2) {
+            int32_t start = pop32(), ref = pop32();
+            push32(ref);
+            push32(start);
+            writescriptvar(ref, start);
+            s.state = scriptstate::doarg;
+        } else if (s.argn == 4) {
+            int32_t step = pop32(), end = pop32(), start = pop32(), ref = pop32();
+            int32_t v = readscriptvar(ref);
+            if ((step > 0 && v > end) || (step < 0 && v < end)) {
+                resultregister = 0;
+                s.state = scriptstate::ret;
+            } else {
+                push32(ref);
+                push32(start);
+                push32(end);
+                push32(step);
+                s.state = scriptstate::doarg;
+            }
+        } else { fatal("for statement is being difficult"); return false; }
+        return true;
+    case flowid::switchblock:
+        if (s.argn == 0) s.state = scriptstate::doarg;
+        else if (s.argn == 1) {
+            push32(0);
+            s.state = scriptstate::doarg;
+        } else {
+            int32_t a = pop32(), m = pop32();
+            if (m == 0) {
+                int32_t sel = pop32();
+                if (a == sel) m = 1;
+                push32(sel);
+                switchscan(s, m);
+            } else if (m == 1) {
+                pop32();
+                resultregister = 0;
+                s.state = scriptstate::ret;
+            } else {
+                switchscan(s, 1);
+            }
+        }
+        return true;
+    default:
+        s.state = scriptstate::doarg;
+        return true;
+    }
+}
+
+// Flow completion once every argument is evaluated; false on a fatal error.
+bool flowcomplete(ScriptInstance& s)
+{
+    switch (s.value) {
+    case flowid::whileloop:
+        if (s.argn != 2) { fatal("while fell out of bounds, landed on " + std::to_string(s.argn)); return false; }
+        popvalues(2);
+        s.argn = 0;
+        return true;
+    case flowid::forloop: {
+        if (s.argn != 5) { fatal("for fell out of bounds, landed on " + std::to_string(s.argn)); return false; }
+        pop32();
+        int32_t step = pop32();
+        push32(step);
+        int32_t ref;
+        if (!peekstack32(3, ref)) ref = 0;
+        writescriptvar(ref, wrapadd(readscriptvar(ref), step));
+        s.argn = 4;
+        return true;
+    }
+    case flowid::ret: {
+        int32_t v = s.argn > 0 ? pop32() : 0;
+        popvalues(s.argn - 1);
+        s.ret = v;
+        resultregister = v;
+        s.state = scriptstate::ret;
+        return true;
+    }
+    case flowid::exitreturn: {
+        int32_t v = s.argn > 0 ? pop32() : 0;
+        popvalues(s.argn - 1);
+        s.ret = v;
+        unwindblocks(s, 9999);
+        return true;
+    }
+    case flowid::exitscript:
+        popvalues(s.argn);
+        unwindblocks(s, 9999);
+        return true;
+    case flowid::breakloop: {
+        int32_t n = popcount(s);
+        unwindblocks(s, n);
+        if (s.state != scriptstate::done && isloop(s)) finishnode(s);
+        return true;
+    }
+    case flowid::continueloop: {
+        int32_t n = popcount(s);
+        unwindblocks(s, n);
+        if (s.state == scriptstate::done) return true;
+        if (s.kind == nodekind::flow && s.value == flowid::switchblock) {
+            popvalues(2);
+            push32(2);
+            push32(0);
+        } else if (!isloop(s)) {
+            pop32();
+            s.argn = wrapsub(s.argn, 1);
+        }
+        return true;
+    }
+    case flowid::switchblock:
+        popvalues(3);
+        resultregister = 0;
+        s.state = scriptstate::ret;
+        return true;
+    default:
+        finishnode(s);
+        return true;
+    }
+}
+
+// State next; false when the step must end.
+bool nextstate(ScriptInstance& s)
+{
+    if (s.argn < s.argc) {
+        if (s.kind == nodekind::flow) return flowargument(s);
+        s.state = scriptstate::doarg;
+        return true;
+    }
+    switch (s.kind) {
+    case nodekind::math:
+    case nodekind::command: {
+        int32_t n = std::clamp(s.argc, 0, maxcommandargs);
+        for (int32_t i = n - 1; i >= 0; --i) commandargs[static_cast<size_t>(i)] = pop32();
+        resultregister = 0;
+        currentargc = n;
+        if (s.kind == nodekind::math) evaluateoperator(s.value);
+        else runcommand(s.value);
+        // The command may have stopped every script or started one on top.
+        if (topscript >= 0 && s.state == scriptstate::next) s.state = scriptstate::ret;
+        return true;
+    }
+    case nodekind::call: {
+        int r = startscript(s.value, topscript + 1, false, "indirect", 0);
+        if (r == 1) {
+            for (int32_t i = s.argc - 1; i >= 0; --i) storeargument(i, pop32());
+        } else {
+            popvalues(s.argc);
+            resultregister = 0;
+            s.state = scriptstate::ret;
+        }
+        return true;
+    }
+    case nodekind::flow:
+        return flowcomplete(s);
+    case nodekind::noop:
+        fatal("stnext encountered noop " + std::to_string(s.value) + " at " + std::to_string(s.ptr) + " in " + std::to_string(topscript));
+        return false;
+    default:
+        fatal("illegal kind " + std::to_string(s.kind) + " " + std::to_string(s.value) + " in stnext");
+        return false;
+    }
+}
+
+enum class Finish { endstep, startover, go };
+
+Finish finishscript()
+{
+    ScriptInstance& ending = top();
+    if (ending.slot >= 0) --scriptcache[static_cast<size_t>(ending.slot)].running;
+    int32_t ret = ending.ret;
+    ending.state = scriptstate::none;
+    --topscript;
+    if (topscript < 0) return Finish::endstep;
+    ScriptInstance& t = top();
+    if (!reattach(t)) return Finish::endstep;
+    scriptcache[static_cast<size_t>(t.slot)].lastused = ++usageclock;
+    if (t.state < 0) {
+        t.state = wrapneg(t.state);
+        return Finish::startover;
+    }
+    resultregister = ret;
+    t.state = scriptstate::ret;
+    return Finish::go;
+}
+
+// A script that never waits keeps the tick; the close button still ends the program.
+void pollclose()
+{
+    if (++closepoll < closepollnodes) return;
+    closepoll = 0;
+    platform::sleepms(0);
+    if (keyval(-1) > 0) exitprogram(false, 0);
+}
+
+// The execution loop; true when the step must start over.
+bool executionloop()
+{
+    {
+        ScriptInstance& s = top();
+        if (!reattach(s)) return false;
+        scriptcache[static_cast<size_t>(s.slot)].lastused = ++usageclock;
+    }
+    for (;;) {
+        if (topscript < 0) return false;
+        ScriptInstance& s = top();
+        if (s.slot < 0 && !reattach(s)) return false;
+        if (scriptnodebudget >= 0 && --scriptnodebudget < 0) {
+            stopallscripts();
+            return false;
+        }
+        pollclose();
+        switch (s.state) {
+        case scriptstate::doarg: descend(s); break;
+        case scriptstate::read: if (!readnode(s)) return false; break;
+        case scriptstate::ret: returntoparent(s); break;
+        case scriptstate::next: if (!nextstate(s)) return false; break;
+        case scriptstate::done:
+            switch (finishscript()) {
+            case Finish::endstep: return false;
+            case Finish::startover: return true;
+            case Finish::go: break;
+            }
+            break;
+        default: return false;   // wait, or a state a command left that only the next step may test
+        }
+    }
+}
+}
+
+void interpreterstep()
+{
+    for (;;) {
+        if (scriptwatchmode != 0) scriptwatch(scriptwatchmode);
+        if (topscript < 0) return;
+        ScriptInstance& s = top();
+        if (s.state < 0) {
+            reportscripterror("illegally suspended script");
+            s.state = wrapneg(s.state);
+            return;
+        }
+        if (s.state == scriptstate::none) {
+            reportscripterror("script" + numtext(topscript) + " became stateless");
+            return;
+        }
+        if (s.state == scriptstate::wait) {
+            if (!testwait(s)) return;
+            s.state = scriptstate::ret;
+            continue;
+        }
+        if (!executionloop()) return;
+    }
+}
+
+void interpretscripts() { interpreterstep(); }
+
+void stopallscripts()
+{
+    for (int i = 0; i <= topscript && i <= maxinstances; ++i) {
+        ScriptInstance& s = scriptinsts[static_cast<size_t>(i)];
+        if (s.slot >= 0 && scriptcache[static_cast<size_t>(s.slot)].running > 0)
+            --scriptcache[static_cast<size_t>(s.slot)].running;
+        s = ScriptInstance{};
+    }
+    scriptinsts[0].heapbase = 0;
+    topscript = -1;
+    makeevalstack();
+}
+
+void setupscriptstacks()
+{
+    stopallscripts();
+    heap.fill(0);
+}
+
+int32_t readscriptvar(int32_t v)
+{
+    if (v < 0) {
+        if (topscript < 0) return 0;
+        return readheap(static_cast<int64_t>(top().heapbase) + (-static_cast<int64_t>(v) - 1));
+    }
+    if (v > 1024) {
+        reportscripterror("Cannot read global" + numtext(v) + ". out of range");
+        return 0;
+    }
+    return globals[static_cast<size_t>(v)];
+}
+
+void writescriptvar(int32_t v, int32_t value)
+{
+    if (v < 0) {
+        if (topscript >= 0) writeheap(static_cast<int64_t>(top().heapbase) + (-static_cast<int64_t>(v) - 1), value);
+        return;
+    }
+    if (v > 1024) {
+        reportscripterror("Cannot write global" + numtext(v) + ". out of range");
+        return;
+    }
+    globals[static_cast<size_t>(v)] = value;
+}

@@ -1,0 +1,121 @@
+// Internal state of the script engine: the code cache, the running
+// instances, the local heap and the evaluation stack.
+#pragma once
+
+#include "script/scriptengine.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int cacheslots = 128;
+constexpr int cachelimit = 65536;   // code words over all cached scripts
+constexpr int maxinstances = 128;   // instance indices 0..127 may run
+constexpr int heapcells = 2049;     // 0..2048
+constexpr int maxcommandargs = 33;
+
+struct CachedScript {
+    int32_t id = 0;
+    int32_t running = 0;
+    int32_t timesstarted = 0;
+    int32_t lastused = 0;
+    std::vector<int32_t> code;
+    int32_t wordcount = 0;
+    int32_t localcount = 0;
+    int32_t argcount = 0;
+    int32_t stringtable = 0;
+};
+
+namespace scriptstate {
+constexpr int32_t none = 0, wait = 1, read = 2, ret = 3, next = 4, doarg = 5, done = 6;
+}
+
+struct ScriptInstance {
+    int32_t slot = -1;
+    int32_t heapbase = 0;
+    int32_t state = 0;
+    int32_t ptr = 0;
+    int32_t ret = 0;
+    int32_t kind = 0;
+    int32_t value = 0;
+    int32_t argc = 0;
+    int32_t argn = 0;
+    int32_t depth = 0;
+    int32_t id = 0;
+    int32_t waitarg = 0;
+};
+
+namespace nodekind {
+constexpr int32_t noop = 0, number = 1, flow = 2, global = 3, local = 4, math = 5, command = 6,
+                  call = 7;
+}
+namespace flowid {
+constexpr int32_t doblock = 0, ret = 3, ifblock = 4, thenblock = 5, elseblock = 6, forloop = 7,
+                  whileloop = 10, breakloop = 11, continueloop = 12, exitscript = 13,
+                  exitreturn = 14, switchblock = 15;
+}
+
+extern std::array<CachedScript, cacheslots> scriptcache;
+extern int cachedcount, cachedwords;
+extern int32_t usageclock;
+extern std::array<ScriptInstance, maxinstances + 1> scriptinsts;
+extern std::array<int32_t, heapcells> heap;
+extern std::array<int32_t, maxcommandargs> commandargs;
+
+int loadscriptcode(int id);
+void evictscripts(int target);
+// Checks a script's code once at load: every node reachable from the root
+// lies inside the code, the tree has no cycle and no operator or command has
+// more arguments than commandargs holds. Empty text when sound.
+std::string checkscriptcode(const std::vector<int32_t>& code);
+
+// Local heap cell access with the bounds check: outside the heap reads 0 and
+// writes nothing.
+inline int32_t readheap(int64_t cell)
+{
+    return (cell >= 0 && cell < heapcells) ? heap[static_cast<size_t>(cell)] : 0;
+}
+inline void writeheap(int64_t cell, int32_t v)
+{
+    if (cell >= 0 && cell < heapcells) heap[static_cast<size_t>(cell)] = v;
+}
+
+// 32-bit two's-complement arithmetic without undefined behaviour.
+inline int32_t wrapadd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+inline int32_t wrapsub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+inline int32_t wrapmul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+inline int32_t wrapneg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
+
+// Operators (operators.cpp) and commands (commands.cpp) on commandargs.
+void evaluateoperator(int32_t id);
+void runcommand(int32_t id);
+// Tests the top instance's wait; true when satisfied (waits.cpp).
+bool testwait(ScriptInstance& s);
+// Enter a wait for the top instance.
+void enterwait(ScriptInstance& s);
+// The argument count of the node being completed (commands that test argc).
+extern int32_t currentargc;
+// Number of nodes between close-request polls.
+constexpr int closepollnodes = 1 << 16;
+// Debug names of operators and flow constructs (shared with the compiler).
+const char* operatorname(int32_t id);
+const char* flowname(int32_t id);
+// The 32-bit stack word k places below the top; false below the bottom.
+bool peekstack32(int k, int32_t& out);
+// Nodes the interpreter may still run before it stops every script; negative
+// means no limit. Only the fuzzer and tests set it: the game has no budget.
+extern int64_t scriptnodebudget;
+
+// Command families register a handler; runcommand offers each id to the
+// groups in order (lowest first) until one knows it. Order 0 is the group of
+// commands that need the main loop's state; the families of NPCs (10),
+// general (20), camera/mouse/general data (30) and hero statistics (40)
+// follow.
+struct CommandGroup {
+    using Fn = bool (*)(int32_t id);   // true when the id was handled
+    CommandGroup(int order, Fn fn);
+};
+// Instance index for an NPC reference (-300..-1 instance, 0..35 definition), -1 none.
+int npcinstanceof(int ref);
+std::string tagname(int tag);

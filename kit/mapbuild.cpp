@@ -105,6 +105,8 @@ void buildtileanim(BuildContext& ctx, const json& list, const std::string& where
     }
 }
 
+}  // namespace
+
 void buildworld(BuildContext& ctx)
 {
     fs::path file = ctx.srcdir / "world.json";
@@ -146,7 +148,7 @@ void buildheroes(BuildContext& ctx)
     }
 }
 
+namespace {
 BuildStep worldstep(40, "world", buildworld);
 BuildStep herostep(41, "heroes", buildheroes);
-
 }  // namespace

@@ -53,6 +53,11 @@ void checkmapsource(const MapSource& m, const std::string& where);
 // (which grow to hold record m.number).
 void writemaplumps(const MapSource& m, const std::string& archinym, LumpSet& out);
 
+// The build steps: DIR/world.json (maps, tile animation) and DIR/heroes.json.
+struct BuildContext;
+void buildworld(BuildContext& ctx);
+void buildheroes(BuildContext& ctx);
+
 // Sources.
 MapSource readtextmap(const std::string& text, const std::string& where);
 MapSource readtiledmap(const std::string& json, const std::string& where);

@@ -196,3 +196,36 @@ TEST(KitHero, RecordFields)
                             R"({"level": 40000})", R"({"colour": 1})"})
         EXPECT_THROW(makeherorecord(nlohmann::json::parse(bad), "h"), BuildError) << bad;
 }
+
+TEST(KitMap, DemoTownBuildsAndLoads)
+{
+    BuildContext ctx;
+    ctx.srcdir = std::filesystem::path(VD_SOURCE_DIR) / "games" / "demo";
+    ctx.archinym = "demo";
+    buildworld(ctx);
+    buildheroes(ctx);
+    allocatestate();
+    auto put = [&](const std::string& name) {
+        EXPECT_TRUE(ctx.out.has(name)) << name;
+        return maptest::writefile(name, ctx.out.lumps[name]);
+    };
+    ASSERT_TRUE(loadtilemapfile(put("demo.t00")));
+    EXPECT_EQ(maptiles[0], 20);
+    EXPECT_EQ(maptiles[1], 15);
+    loadpassmapfile(put("demo.p00"), "missing", "corrupt");
+    // Row 1 under the roof: overhead but walkable; row 3 is the house wall.
+    int roof = 1 * 20 + 4, wall = 3 * 20 + 4;
+    EXPECT_EQ((mappass[2 + roof / 2] >> (8 * (roof % 2))) & 255, 128);
+    EXPECT_EQ((mappass[2 + wall / 2] >> (8 * (wall % 2))) & 255, 15);
+    int roofonlayer2 = 2 * 300 + roof;
+    EXPECT_EQ((maptiles[2 + roofonlayer2 / 2] >> (8 * (roofonlayer2 % 2))) & 255, 9);
+    loadnpclocationsfile(put("demo.l00"));
+    EXPECT_GT(npcs[0].id, 0);
+    EXPECT_EQ(mapnamefile(put("demo.mn"), 0), "Ashford");
+    const Bytes& tap = ctx.out.lumps["demo.tap"];
+    ASSERT_EQ(tap.size(), 80u);
+    EXPECT_EQ(wordat(tap, 0), 112);
+    const Bytes& dt0 = ctx.out.lumps["demo.dt0"];
+    ASSERT_EQ(dt0.size(), 636u);
+    EXPECT_EQ(dt0[2], 'M');
+}

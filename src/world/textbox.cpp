@@ -60,6 +60,7 @@ void showtextbox(int n)
         b.restoresong = currentsong;
         playsong(b.extras[5] - 1);
     }
+    b.typingsounds = 0;
     b.showing = 8;
 }
 
@@ -92,7 +93,10 @@ void drawtextbox(int page)
         int before = b.showing--;
         int fresh = 8 - before;
         if (fresh >= 0 && fresh < 8 && !blankline(b.lines[fresh]) && gen[genword::sfxtext] > 0)
+        {
             playsfx(gen[genword::sfxtext] - 1);
+            ++b.typingsounds;
+        }
     }
     if (b.options & 1) {
         int64_t d = pos * 4 - shrink * 4 + 100;

@@ -21,6 +21,7 @@ struct TextBoxState {
     int showing = 0;                       // 0 none; 8 just loaded down to 1 fully shown
     bool blink = false;
     int restoresong = -1;                  // song playing before the box changed it, -1 none
+    int typingsounds = 0;                  // typing sounds played for this box
 };
 
 // Work the main loop does for the world at its own step, because it needs a

@@ -1,6 +1,8 @@
 #include "test_party_fixture.h"
 
+#include "../../kit/item.h"
 #include "../../kit/textbox.h"
+#include "../../kit/vehicle.h"
 #include "core/session.h"
 #include "world/inventory.h"
 #include "world/npc.h"
@@ -223,4 +225,18 @@ TEST(TextBox, HealForFreeAndTheDumpState)
     closetextbox();
     EXPECT_EQ(herostats[0].cur[0], 10);
     EXPECT_EQ(herostats[0].cur[1], 6);
+}
+
+// The demo's own sources encode without errors and hold what the town needs.
+TEST(TextBoxKit, DemoSourcesEncode)
+{
+    auto load = [](const char* name) {
+        std::ifstream f(std::string(VD_SOURCE_DIR) + "/games/demo/" + name);
+        return json::parse(f);
+    };
+    Bytes say = encodetextboxes(load("textboxes.json"), itemnames(std::string(VD_SOURCE_DIR) + "/games/demo"));
+    EXPECT_EQ(say.size(), 14u * 400);
+    EXPECT_EQ(say[400 + 348] & 1, 1);   // box 1 asks its question
+    EXPECT_EQ(encodevehicles(load("vehicles.json")).size(), 2u * 80);
+    EXPECT_EQ(encodeitems(load("items.json")).size(), 3u * 200);
 }

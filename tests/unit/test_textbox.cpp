@@ -9,6 +9,8 @@
 #include "world/textbox.h"
 #include "world/textcodes.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -17,7 +19,7 @@ using nlohmann::json;
 // Writes the boxes as the kit does and points the player at them.
 static void writeboxes(const json& boxes)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vd_textbox_test";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vd_textbox_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     session.gamebase = (dir / "say").string();
     Bytes say = encodetextboxes(json{{"boxes", boxes}}, {{"herb", 3}});

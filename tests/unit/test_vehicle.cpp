@@ -6,13 +6,15 @@
 #include "world/vehicle.h"
 
 #include <cstdio>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
 // A ".veh" lump with one record whose words are given by index.
 static void writevehicle(std::initializer_list<std::pair<int, int>> words, int bytes = vehiclerecordbytes)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vd_vehicle_test";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vd_vehicle_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     session.gamebase = (dir / "veh").string();
     std::array<uint8_t, vehiclerecordbytes> rec{};

@@ -21,6 +21,11 @@ static void writeboxes(const json& boxes)
 {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vd_textbox_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    // Removed when the test program ends.
+    static struct Cleanup {
+        std::filesystem::path d;
+        ~Cleanup() { std::error_code ec; std::filesystem::remove_all(d, ec); }
+    } cleanup{dir};
     session.gamebase = (dir / "say").string();
     Bytes say = encodetextboxes(json{{"boxes", boxes}}, {{"herb", 3}});
     std::ofstream(lumppath("say"), std::ios::binary).write(reinterpret_cast<const char*>(say.data()), static_cast<long>(say.size()));

@@ -16,6 +16,11 @@ static void writevehicle(std::initializer_list<std::pair<int, int>> words, int b
 {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vd_vehicle_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    // Removed when the test program ends.
+    static struct Cleanup {
+        std::filesystem::path d;
+        ~Cleanup() { std::error_code ec; std::filesystem::remove_all(d, ec); }
+    } cleanup{dir};
     session.gamebase = (dir / "veh").string();
     std::array<uint8_t, vehiclerecordbytes> rec{};
     for (auto [i, v] : words) {

@@ -20,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::filesystem::create_directories(d);
         return d;
     }();
+    static struct Cleanup {
+        std::filesystem::path d;
+        ~Cleanup() { std::error_code ec; std::filesystem::remove_all(d, ec); }
+    } cleanup{dir};
     allocatestate();
     gen.resize(199);
     resetwalkabout();

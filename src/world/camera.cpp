@@ -6,6 +6,7 @@
 #include "world/party.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 static int32_t bound(int32_t v, int32_t lo, int32_t hi) { return v > hi ? hi : std::max(v, lo); }
@@ -19,10 +20,12 @@ static void logtarget(const char* what, int value)
     debuglog(std::string("camera follows ") + what + " " + std::to_string(value) + " which does not exist; following the leader");
 }
 
+static int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 static void follow(int32_t x, int32_t y)
 {
-    camerax = x - 150;
-    cameray = y - 90;
+    camerax = clamp32(static_cast<int64_t>(x) - 150);
+    cameray = clamp32(static_cast<int64_t>(y) - 90);
     if (edgemode() == 0) {
         camerax = bound(camerax, 0, mapwidth() * 20 - 320);
         cameray = bound(cameray, 0, mapheight() * 20 - 200);
@@ -36,7 +39,7 @@ static int32_t focusaxis(int32_t& cam, int32_t target, int32_t step)
     int64_t diff = static_cast<int64_t>(target) - cam;
     if (std::abs(diff) <= step && step > 1) --step;
     int32_t d = static_cast<int32_t>(std::min<int64_t>(step, std::abs(diff)));
-    cam += diff > 0 ? d : -d;
+    cam = clamp32(static_cast<int64_t>(cam) + (diff > 0 ? d : -d));
     return cam == target ? 0 : step;
 }
 
@@ -63,10 +66,10 @@ void updatecamera()
         if (gen[genword::cameraarg2] > 0) {
             int32_t d = gen[genword::cameraarg3];
             switch (gen[genword::cameraarg1]) {
-            case 0: cameray -= d; break;
-            case 1: camerax += d; break;
-            case 2: cameray += d; break;
-            case 3: camerax -= d; break;
+            case 0: cameray = clamp32(static_cast<int64_t>(cameray) - d); break;
+            case 1: camerax = clamp32(static_cast<int64_t>(camerax) + d); break;
+            case 2: cameray = clamp32(static_cast<int64_t>(cameray) + d); break;
+            case 3: camerax = clamp32(static_cast<int64_t>(camerax) - d); break;
             default: break;
             }
             gen[genword::cameraarg2] = gen[genword::cameraarg2] - 1;

@@ -206,7 +206,7 @@ void npcstep()
             if (wrapposition(c.x, c.y, c.stepx, c.stepy)) bump(c, type);
         }
         if (d[npcword::activation] == 1 && !textboxshowing() &&
-            withintouch(c.x - trailx[0], c.y - traily[0]))
+            withintouch(static_cast<int64_t>(c.x) - trailx[0], static_cast<int64_t>(c.y) - traily[0]))
             usenpc(1, n);
     }
 }

@@ -33,4 +33,4 @@ void packnpcs(int count, int32_t* buffer, int cap, int position);
 void unpacknpcs(int count, const int32_t* buffer, int cap, int position);
 
 // Touch distance: within 20 pixels on both axes, reduced on non-cropping maps.
-bool withintouch(int32_t dx, int32_t dy);
+bool withintouch(int64_t dx, int64_t dy);

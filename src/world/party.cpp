@@ -22,14 +22,14 @@ static bool suspended(int bit) { return genbit(genword::suspend, bit); }
 
 // Differences on a non-cropping map are reduced by the map size less a tile,
 // keeping their sign, before the touch distance is tested.
-bool withintouch(int32_t dx, int32_t dy)
+bool withintouch(int64_t dx, int64_t dy)
 {
     if (edgemode() != 0) {
         int64_t mw = static_cast<int64_t>(mapwidth()) * 20 - 20, mh = static_cast<int64_t>(mapheight()) * 20 - 20;
-        if (mw > 0) dx = static_cast<int32_t>(dx % mw);
-        if (mh > 0) dy = static_cast<int32_t>(dy % mh);
+        if (mw > 0) dx %= mw;
+        if (mh > 0) dy %= mh;
     }
-    return std::abs(static_cast<int64_t>(dx)) <= 20 && std::abs(static_cast<int64_t>(dy)) <= 20;
+    return std::abs(dx) <= 20 && std::abs(dy) <= 20;
 }
 
 static void pushnpc(NpcInstance& c, int push, int facing)
@@ -61,7 +61,7 @@ static void collide(int k)
         if (!samedest(c.x, c.y, c.stepx, c.stepy, trailx[e], traily[e], stepx[k], stepy[k])) continue;
         stepx[k] = stepy[k] = 0;
         if ((*d)[7] > 0 && c.stepx == 0 && c.stepy == 0) pushnpc(c, (*d)[7], traildir[e] & 3);
-        if (k == 0 && (*d)[8] == 1 && withintouch(c.x - trailx[0], c.y - traily[0])) usenpc(1, n);
+        if (k == 0 && (*d)[8] == 1 && withintouch(static_cast<int64_t>(c.x) - trailx[0], static_cast<int64_t>(c.y) - traily[0])) usenpc(1, n);
     }
 }
 

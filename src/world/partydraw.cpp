@@ -29,8 +29,10 @@ void drawheroes(int page)
     int32_t v = vehiclestate[9], bits = vehiclestate[6];
     if (riding() && !(bits & (vehbit::walkon | vehbit::finish | vehbit::walkoff)) && !(v & (16 | 32))) return;
     if (!genbit(genword::options, optionbit::caterpillar) || (riding() && (v & 16))) {
-        int32_t sx = trailx[0] - camerax, sy = traily[0] + gmap[11] - cameray - trailz[0];
-        drawwalkframe(0, (traildir[0] & 3) * 2 + (walkframe[0] & 3) / 2, 0, sx, sy, page);
+        int64_t sx = static_cast<int64_t>(trailx[0]) - camerax;
+        int64_t sy = static_cast<int64_t>(traily[0]) + gmap[11] - cameray - trailz[0];
+        if (sx < -20 || sx > 340 || sy < -20 || sy > 220) return;   // nothing of it would show
+        drawwalkframe(0, (traildir[0] & 3) * 2 + (walkframe[0] & 3) / 2, 0, static_cast<int>(sx), static_cast<int>(sy), page);
         return;
     }
     bool drawn[4] = {false, false, false, false};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 int mapwidth() { return std::clamp(maptiles[0], 0, 32000); }
@@ -107,12 +108,14 @@ bool wrapposition(int32_t& x, int32_t& y, int32_t& sx, int32_t& sy)
     return clamped;
 }
 
+static int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 static void moveaxis(int32_t& pos, int32_t& step, int speed)
 {
     if (step == 0 || speed <= 0) return;
-    int32_t d = std::min<int32_t>(speed, std::abs(step));
-    if (step > 0) step -= d, pos -= d;
-    else step += d, pos += d;
+    int64_t d = std::min<int64_t>(speed, std::abs(static_cast<int64_t>(step)));
+    if (step > 0) step = clamp32(step - d), pos = clamp32(pos - d);
+    else step = clamp32(step + d), pos = clamp32(pos + d);
 }
 
 void movebystep(int32_t& x, int32_t& y, int32_t& sx, int32_t& sy, int speed)

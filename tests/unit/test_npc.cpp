@@ -56,7 +56,7 @@ TEST(NpcStep, PacingNpcsReverseWhenTheirDestinationsMeet)
     placenpc(1, 0, 4, 0, 2);
     npcs[1].facing = 3;
     npcstep();
-    EXPECT_EQ(npcs[0].facing, 1);   // 2 -> 3 and 4 -> 3: the second sees the first
+    EXPECT_EQ(npcs[0].facing, 1);   // 2 -> 3 walks on; 4 -> 3 then meets its destination and turns
     EXPECT_EQ(npcs[1].facing, 1);
     EXPECT_EQ(npcs[1].stepx, 0);
 }
@@ -145,6 +145,15 @@ TEST(NpcStep, BadIdsAndFacingsAreHarmless)
     EXPECT_EQ(npcs[0].id, 99);
     EXPECT_GE(npcs[1].facing, 0);
     EXPECT_LE(npcs[1].facing, 3);
+    // Positions at the ends of the integer range (a corrupt saved game) clamp
+    // back onto the map instead of overflowing.
+    npcs[1].x = INT32_MIN;
+    npcs[1].stepx = 20;
+    npcs[1].y = INT32_MAX;
+    trailx[0] = INT32_MAX;
+    npcstep();
+    EXPECT_EQ(npcs[1].x, 0);
+    EXPECT_EQ(npcs[1].y, 80);
 }
 
 TEST(Pushing, ByPushabilityAndFacing)

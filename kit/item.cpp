@@ -1,0 +1,103 @@
+// vdkit: items.json to the ".itm" lump.
+#include "item.h"
+
+#include "buildsteps.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+static std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+static void putword(Bytes& rec, int word, int value)
+{
+    rec[2 * word] = static_cast<uint8_t>(value & 255);
+    rec[2 * word + 1] = static_cast<uint8_t>((value >> 8) & 255);
+}
+
+// Wide text: the length at word k, then one character per word.
+static void putwide(Bytes& rec, int k, const std::string& text, size_t maxlen, const std::string& where)
+{
+    if (text.size() > maxlen) throw BuildError(where + ": \"" + text + "\" is longer than " + std::to_string(maxlen));
+    putword(rec, k, static_cast<int>(text.size()));
+    for (size_t j = 0; j < text.size(); ++j) putword(rec, k + 1 + static_cast<int>(j), static_cast<uint8_t>(text[j]));
+}
+
+Bytes encodeitems(const nlohmann::json& doc)
+{
+    if (!doc.contains("items") || !doc["items"].is_array()) throw BuildError("items.json: needs an \"items\" list");
+    Bytes out;
+    int n = 0;
+    for (const auto& it : doc["items"]) {
+        std::string where = "items.json: item " + std::to_string(n);
+        if (n > 255) throw BuildError(where + ": at most 256 items");
+        Bytes rec(itemrecordbytes, 0);
+        putwide(rec, 0, it.value("name", std::string()), 8, where);
+        putwide(rec, 9, it.value("description", std::string()), 36, where);
+        putword(rec, 46, it.value("value", 0));
+        std::string use = it.value("consumed", std::string("never"));
+        putword(rec, 73, use == "each use" ? 1 : use == "keep" ? 2 : 0);
+        if (it.contains("textbox")) putword(rec, 51, -it["textbox"].get<int>());
+        if (it.contains("tags")) {
+            const auto& t = it["tags"];
+            const char* names[4] = {"owned", "ininventory", "equipped", "equippedactive"};
+            for (int i = 0; i < 4; ++i) putword(rec, 74 + i, t.value(names[i], 0));
+        }
+        out.insert(out.end(), rec.begin(), rec.end());
+        ++n;
+    }
+    return out;
+}
+
+std::map<std::string, int> itemnames(const std::filesystem::path& srcdir)
+{
+    std::map<std::string, int> names;
+    std::ifstream f(srcdir / "items.json");
+    if (!f) return names;
+    nlohmann::json doc = nlohmann::json::parse(f, nullptr, false);
+    if (!doc.is_object() || !doc.contains("items") || !doc["items"].is_array()) return names;
+    int n = 0;
+    for (const auto& it : doc["items"]) {
+        if (it.is_object() && it.contains("name") && it["name"].is_string()) names[lower(it["name"].get<std::string>())] = n;
+        ++n;
+    }
+    return names;
+}
+
+int itemnumber(const nlohmann::json& v, const std::map<std::string, int>& names, const std::string& where)
+{
+    if (v.is_number_integer()) return v.get<int>();
+    if (v.is_string()) {
+        auto f = names.find(lower(v.get<std::string>()));
+        if (f != names.end()) return f->second;
+        throw BuildError(where + ": no item named \"" + v.get<std::string>() + "\"");
+    }
+    throw BuildError(where + ": an item is a number or a name");
+}
+
+static nlohmann::json readjson(const std::filesystem::path& p)
+{
+    std::ifstream f(p);
+    try {
+        return nlohmann::json::parse(f);
+    } catch (const nlohmann::json::exception& e) {
+        throw BuildError(p.string() + ": " + e.what());
+    }
+}
+
+static void builditems(BuildContext& ctx)
+{
+    auto p = ctx.srcdir / "items.json";
+    if (!std::filesystem::exists(p)) return;
+    try {
+        ctx.out.add(ctx.lump("itm"), encodeitems(readjson(p)));
+    } catch (const nlohmann::json::exception& e) {
+        throw BuildError("items.json: " + std::string(e.what()));
+    }
+}
+
+static BuildStep reg(60, "items", builditems);

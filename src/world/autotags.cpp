@@ -1,0 +1,64 @@
+// Automatic hero and item tags: the tag numbers come from the hero and item
+// records; the updates rewrite them from the roster, inventory and equipment.
+#include "world/autotags.h"
+
+#include "core/gamestate.h"
+#include "data/records.h"
+
+#include <array>
+
+void loadtagtables()
+{
+    std::array<int32_t, herowords> hero{};
+    for (int h = 0; h < maxheroes; ++h) {
+        hero.fill(0);
+        loadherorecord(hero.data(), static_cast<int>(hero.size()), h);
+        for (int i = 0; i < 4; ++i) herotags[h][i] = hero[292 + i];
+    }
+    std::array<int32_t, itemwords> item{};
+    for (int i = 0; i < 256; ++i) {
+        item.fill(0);
+        loaditemrecord(item.data(), static_cast<int>(item.size()), i);
+        for (int t = 0; t < 4; ++t) itemtags[i][t] = item[74 + t];
+    }
+}
+
+static void autotag(int32_t t, bool on)
+{
+    if (t >= 2) settag(t, on);
+}
+
+void updateherotags()
+{
+    int leader = -1;
+    for (int s = 0; s < 4 && leader < 0; ++s)
+        if (partyslots[s] > 0) leader = partyslots[s] - 1;
+    for (int h = 0; h < maxheroes; ++h) {
+        for (int i = 0; i < 4; ++i) autotag(herotags[h][i], false);
+        for (int s = 0; s < partysize; ++s) {
+            if (partyslots[s] != h + 1) continue;
+            autotag(herotags[h][0], true);
+            if (herostats[s].cur[0] != 0) autotag(herotags[h][1], true);
+            if (h == leader) autotag(herotags[h][2], true);
+            if (s < 4) autotag(herotags[h][3], true);
+        }
+    }
+}
+
+void updateitemtags()
+{
+    for (auto& t : itemtags)
+        for (int32_t v : t) autotag(v, false);
+    for (const InventorySlot& slot : inventory) {
+        if (!slot.used || slot.item < 0 || slot.item > 255) continue;
+        autotag(itemtags[slot.item][0], true);
+        autotag(itemtags[slot.item][1], true);
+    }
+    for (int s = 0; s < partysize; ++s)
+        for (int32_t e : equipment[s]) {
+            if (e < 1 || e > 256) continue;
+            autotag(itemtags[e - 1][0], true);
+            autotag(itemtags[e - 1][2], true);
+            if (s < 4) autotag(itemtags[e - 1][3], true);
+        }
+}

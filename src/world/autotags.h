@@ -1,0 +1,6 @@
+// Tags the engine keeps up to date by itself from the party and the items.
+#pragma once
+
+void loadtagtables();
+void updateherotags();
+void updateitemtags();

@@ -1,0 +1,128 @@
+// Showing a text box (with its "instead" chain and opening tag changes),
+// drawing its reveal and choice, and picking an answer.
+#include "world/textbox.h"
+
+#include "audio/audio.h"
+#include "core/dumpstate.h"
+#include "core/gamestate.h"
+#include "data/font.h"
+#include "gfx/text.h"
+#include "script/scriptengine.h"
+#include "util/debuglog.h"
+#include "world/walkabout.h"
+#include "world/worlddeps.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+void textboxtag(int32_t t)
+{
+    if (t > 1) settag(t, true);
+    else if (t < -1) settag(-t, false);
+}
+
+void showtextbox(int n)
+{
+    TextBoxState& b = walk.box;
+    std::array<uint8_t, textboxbytes> rec{};
+    std::set<int> seen;
+    for (;;) {
+        gen[genword::fullscreenpic2] = 0;
+        b.cursor = 0;
+        seen.insert(n);
+        loadtextboxrecord(n, rec.data());
+        parsetextboxrecord(rec.data(), n);
+        if (!istag(b.cond[0], false) || b.cond[1] == 0 || b.cond[1] == n) break;
+        if (b.cond[1] < 0) {
+            startscript(-b.cond[1], "instead");
+            walk.npcinuse = -1;
+            b.showing = 0;
+            b.box = -1;
+            return;
+        }
+        if (seen.count(b.cond[1])) {
+            debuglog("text box " + std::to_string(b.cond[1]) + " is already in this instead chain; box " +
+                     std::to_string(n) + " shows");
+            break;
+        }
+        n = b.cond[1];
+    }
+    if (istag(b.cond[2], false)) {
+        textboxtag(b.cond[3]);
+        textboxtag(b.cond[4]);
+    }
+    if (b.extras[4] > 0) {
+        gen[genword::fullscreenpic2] = b.extras[4];
+        refreshpage3();
+    }
+    if (b.extras[5] > 0) {
+        b.restoresong = currentsong;
+        playsong(b.extras[5] - 1);
+    }
+    b.typingsounds = 0;
+    b.showing = 8;
+}
+
+static bool blankline(const std::string& s)
+{
+    return s.find_first_not_of(' ') == std::string::npos;
+}
+
+void drawtextbox(int page)
+{
+    TextBoxState& b = walk.box;
+    if (b.showing <= 0) return;
+    b.blink = !b.blink;
+    const auto& e = b.extras;
+    int style = std::clamp(e[3] + 1, 0, 15);
+    int64_t shrink = std::clamp(e[1], -1000, 1000), pos = std::clamp(e[0], -1000, 1000);
+    if (!(b.options & 2)) {
+        int cy = static_cast<int>(pos * 4 - shrink * 2 + 48);
+        int h = static_cast<int>(88 - shrink * 4);
+        if (h > 0) {
+            if (b.options & 4) centerbox(160, cy, 312, h, style, page);
+            else centerfuz(160, cy, 312, h, style, page);
+        }
+    }
+    int colour = e[2] > 0 ? std::min(e[2], 255) : uilook[13];
+    int last = std::clamp(8 - b.showing, 0, 7);
+    for (int k = 0; k <= last; ++k)
+        edgeprint(b.lines[k], 7, static_cast<int>(10 * k + pos * 4 + 8), colour, page);
+    if (b.showing > 1) {
+        int before = b.showing--;
+        int fresh = 8 - before;
+        if (fresh >= 0 && fresh < 8 && !blankline(b.lines[fresh]) && gen[genword::sfxtext] > 0)
+        {
+            playsfx(gen[genword::sfxtext] - 1);
+            ++b.typingsounds;
+        }
+    }
+    if (b.options & 1) {
+        int64_t d = pos * 4 - shrink * 4 + 100;
+        if (d > 160) d = 20;
+        size_t longest = std::max(b.answer[0].size(), b.answer[1].size());
+        centerbox(160, static_cast<int>(d + 12), static_cast<int>(10 + 8 * longest), 24, style, page);
+        for (int i = 0; i < 2; ++i) {
+            int c = i == b.cursor ? uilook[b.blink ? 3 : 4] : uilook[1];
+            edgeprint(b.answer[i], centretextx(b.answer[i], 160), static_cast<int>(d + 10 * i + 2), c, page);
+        }
+    }
+}
+
+void textboxchoicekeys()
+{
+    if (walk.box.showing != 1) return;
+    if (ctrl[0] > 1) walk.box.cursor = 0;
+    if (ctrl[1] > 1) walk.box.cursor = 1;
+}
+
+static DumpSection dumptextbox("textbox", [](nlohmann::json& out) {
+    const TextBoxState& b = walk.box;
+    if (b.showing <= 0) {
+        out["textbox"] = nullptr;
+        return;
+    }
+    out["textbox"] = {{"box", b.box}, {"counter", b.showing}, {"choice", b.cursor},
+                      {"lines", b.lines}, {"choices", (b.options & 1) != 0}};
+});

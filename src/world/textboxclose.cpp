@@ -1,0 +1,182 @@
+// Closing a text box: its conditional effects in their fixed order, then the
+// next box or the end of the chain.
+#include "world/textbox.h"
+
+#include "audio/audio.h"
+#include "core/gamestate.h"
+#include "gfx/input.h"
+#include "script/scriptengine.h"
+#include "util/debuglog.h"
+#include "world/autotags.h"
+#include "world/camera.h"
+#include "world/inventory.h"
+#include "world/npc.h"
+#include "world/party.h"
+#include "world/walkabout.h"
+#include "world/worlddeps.h"
+
+#include <algorithm>
+#include <utility>
+
+void healparty()
+{
+    bool skipdead = genbit(genword::options, optionbit::innskipdead);
+    for (int s = 0; s < 4; ++s) {
+        if (partyslots[s] <= 0) continue;
+        HeroStats& h = herostats[s];
+        if (skipdead && h.cur[0] <= 0) continue;
+        h.cur[0] = h.max[0];
+        h.cur[1] = h.max[1];
+        recomputelevelmp(s, h.cur[12]);
+    }
+}
+
+// Exchanges everything a roster slot holds.
+static void swapslots(int a, int b)
+{
+    std::swap(partyslots[a], partyslots[b]);
+    std::swap(heronames[a], heronames[b]);
+    std::swap(herostats[a], herostats[b]);
+    std::swap(heroexp[a], heroexp[b]);
+    std::swap(levelmp[a], levelmp[b]);
+    std::swap(battlemenus[a], battlemenus[b]);
+    std::swap(spelllists[a], spelllists[b]);
+    std::swap(equipment[a], equipment[b]);
+    std::swap(herobits[a], herobits[b]);
+    bool la = readbit(lockedslots, 0, a), lb = readbit(lockedslots, 0, b);
+    setbit(lockedslots, 0, a, lb);
+    setbit(lockedslots, 0, b, la);
+}
+
+static int findhero(int hero, int from, int to)
+{
+    int step = from <= to ? 1 : -1;
+    for (int s = from;; s += step) {
+        if (partyslots[s] == hero + 1) return s;
+        if (s == to) return -1;
+    }
+}
+
+static bool validhero(int h)
+{
+    if (h >= 0 && h < maxheroes) return true;
+    debuglog("text box names hero " + std::to_string(h) + " which does not exist");
+    return false;
+}
+
+static void herochanges(const std::array<int32_t, 21>& c)
+{
+    if (c[10] > 0 && validhero(c[10] - 1)) {
+        for (int s = 0; s < partysize; ++s)
+            if (partyslots[s] == 0) {
+                addhero(c[10], s);
+                break;
+            }
+    } else if (c[10] < 0 && validhero(-c[10] - 1)) {
+        int roster = static_cast<int>(std::count_if(partyslots.begin(), partyslots.end(), [](int32_t v) { return v > 0; }));
+        int s = findhero(-c[10] - 1, 0, partysize - 1);
+        if (s >= 0 && roster > 1) partyslots[s] = 0;
+    }
+    if (c[19] > 0 && validhero(c[19] - 1)) {
+        int s = findhero(c[19] - 1, partysize - 1, 0);
+        if (s >= 4)
+            for (int a = 0; a < 4; ++a)
+                if (partyslots[a] == 0) {
+                    swapslots(s, a);
+                    break;
+                }
+    } else if (c[19] < 0 && validhero(-c[19] - 1)) {
+        int s = findhero(-c[19] - 1, 3, 0);
+        if (s >= 0)
+            for (int r = partysize - 1; r >= 4; --r)
+                if (partyslots[r] == 0) {
+                    swapslots(s, r);
+                    break;
+                }
+    }
+    if (c[20] != 0 && validhero(std::abs(c[20]) - 1)) {
+        int s = findhero(std::abs(c[20]) - 1, 0, partysize - 1);
+        if (s >= 0) setbit(lockedslots, 0, s, c[20] < 0);
+    }
+    if (activecount() == 0)
+        for (int r = 4; r < partysize; ++r)
+            if (partyslots[r] > 0) {
+                swapslots(r, 0);
+                break;
+            }
+    loadherosprites();
+}
+
+static void endbox()
+{
+    TextBoxState& b = walk.box;
+    updateherotags();
+    updateitemtags();
+    loadherosprites();
+    refreshnpcvisibility();
+    int n = walk.npcinuse;
+    if (n >= 0 && n < npcinstances && npcs[n].id > 0) {
+        const NpcDef* d = npcdefof(npcs[n]);
+        if (d && (*d)[npcword::facing] == 1) npcs[n].facing = walk.npcoldfacing & 3;
+    }
+    if (b.extras[4] > 0) {
+        gen[genword::fullscreenpic2] = 0;
+        refreshpage3();
+    }
+    b.extras.fill(0);
+    b.showing = 0;
+    b.box = -1;
+    walk.npcinuse = -1;
+    setkeys();
+    for (int i = 0; i < 8; ++i) ctrl[i] = 0;
+}
+
+void closetextbox()
+{
+    TextBoxState& b = walk.box;
+    const auto c = b.cond;
+    if (b.extras[4] > 0) {
+        gen[genword::fullscreenpic2] = 0;
+        refreshpage3();
+    }
+    if (b.options & 1) textboxtag(b.answertag[b.cursor & 1]);
+    if (b.options & 8) {
+        if (gmap[1] > 0) playsong(gmap[1] - 1);
+        else if (gmap[1] == 0) stopsong();
+        else if (b.restoresong >= 0) playsong(b.restoresong);
+        else stopsong();
+    }
+    if (istag(c[13], false))
+        gold = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(gold) + c[14], 0, 2000000000));
+    if (istag(c[5], false)) walk.req.battle = c[6];
+    if (istag(c[17], false)) {
+        if (c[18] > 0) additem(c[18] - 1, 1);
+        else if (c[18] < 0) removeitem(-c[18] - 1, 1);
+    }
+    if (istag(c[7], false)) {
+        if (c[8] > 0) walk.req.shop = c[8] - 1;
+        else if (c[8] < 0) walk.req.inn = -c[8];
+        else {
+            healparty();
+            loadherosprites();
+        }
+    }
+    if (istag(c[9], false)) herochanges(c);
+    if (istag(c[15], false)) {
+        doortest(c[16]);
+        if (walk.fadein == 0) {
+            int set = foemapset(floordiv20(trailx[0]), floordiv20(traily[0]));
+            if (set > 0) walk.encountercountdown = std::max(walk.encountercountdown - formationfrequency(set), 0);
+        }
+        updatecamera();
+    }
+    if (istag(c[11], false)) {
+        if (c[12] >= 0) {
+            showtextbox(c[12]);
+            if (textboxshowing()) return;
+            // The next box ran an "instead" script and shows nothing.
+        }
+        startscript(-c[12], "textbox");
+    }
+    endbox();
+}

@@ -1,0 +1,44 @@
+// Text box records from outside: a ".say" lump of any bytes, shown, revealed,
+// answered and closed along its chain of next boxes.
+#include "core/gamestate.h"
+#include "core/session.h"
+#include "world/textbox.h"
+#include "world/walkabout.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() / ("vd_fuzz_textbox_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    static struct Cleanup {
+        std::filesystem::path d;
+        ~Cleanup() { std::error_code ec; std::filesystem::remove_all(d, ec); }
+    } cleanup{dir};
+    allocatestate();
+    gen.resize(199);
+    resetwalkabout();
+    session.gamebase = (dir / "g").string();
+    if (size < 2) return 0;
+    int start = static_cast<int8_t>(data[0]);
+    int cursor = data[1] & 1;
+    std::ofstream(lumppath("say"), std::ios::binary).write(reinterpret_cast<const char*>(data + 2), static_cast<long>(size - 2));
+    gen[39] = static_cast<int>((size - 2) / 400);
+    settag(2, true);
+    showtextbox(start);
+    for (int box = 0; box < 20 && walk.box.showing > 0; ++box) {
+        for (int f = 0; f < 8; ++f) drawtextbox(0);
+        walk.box.cursor = cursor;
+        closetextbox();
+    }
+    return 0;
+}

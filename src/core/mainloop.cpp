@@ -37,12 +37,9 @@ void drawscriptstrings(int page)
     }
 }
 
-// The main menu, the map overview and the debug editors come with the menus;
-// until then their keys only leave a note in the debug line.
-void mainmenu()
-{
-    walk.debugmessage = "";
-}
+// The main menu opens here once the menus exist; until then the menu key
+// does nothing in walkabout.
+void mainmenu() {}
 
 void debugkeys()
 {

@@ -1,0 +1,160 @@
+#include "core/herojoin.h"
+
+#include "battle/levels.h"
+#include "core/gamestate.h"
+#include "data/font.h"
+#include "data/records.h"
+#include "gfx/input.h"
+#include "gfx/text.h"
+#include "gfx/video.h"
+#include "util/debuglog.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+// The starting level of a hero whose record asks for the party's average.
+int averagepartylevel()
+{
+    int64_t sum = 0;
+    int count = 0;
+    for (int s = 0; s < 4; ++s) {
+        if (partyslots[static_cast<size_t>(s)] > 0) {
+            sum += herostats[static_cast<size_t>(s)].cur[12];
+            ++count;
+        }
+    }
+    if (count == 0) return 0;
+    return roundhalfeven(static_cast<double>(sum) / count);
+}
+
+} // namespace
+
+void addhero(int heroplusone, int slot)
+{
+    if (slot < 0 || slot >= partysize) {
+        debuglog("addhero: party slot " + std::to_string(slot) + " out of range");
+        return;
+    }
+    int hero = heroplusone - 1;
+    if (hero < 0 || hero >= maxheroes) {
+        debuglog("addhero: hero " + std::to_string(hero) + " out of range");
+        return;
+    }
+    std::array<int32_t, herowords> r{};
+    std::array<int32_t, itemwords> w{};
+    loadherorecord(r.data(), static_cast<int>(r.size()), hero);
+    loaditemrecord(w.data(), static_cast<int>(w.size()), r[22]);
+
+    const size_t s = static_cast<size_t>(slot);
+    int level = r[21];
+    if (level < 0) level = averagepartylevel();
+
+    partyslots[s] = hero + 1;
+    equipment[s].fill(0);
+    equipment[s][0] = r[22] + 1;
+
+    HeroStats& st = herostats[s];
+    for (int k = 0; k < 12; ++k) {
+        int32_t v = statatlevel(level, r[23 + 2 * k], r[24 + 2 * k]) + w[54 + k];
+        st.cur[static_cast<size_t>(k)] = v;
+        st.max[static_cast<size_t>(k)] = v;
+    }
+    st.cur[13] = w[52];
+    st.max[13] = w[53];
+
+    auto& menu = battlemenus[s];
+    menu.fill(0);
+    menu[0] = w[48] > 1 ? w[48] : 1;
+    size_t next = 1;
+    for (int i = 0; i < 4; ++i)
+        if (r[243 + 11 * i] > 0 && next < menu.size()) menu[next++] = -(i + 1);
+    if (next < menu.size()) menu[next] = -10;
+
+    for (auto& list : spelllists[s]) list.fill(0);
+    for (int i = 0; i < 4; ++i) {
+        for (int p = 0; p < 24; ++p) {
+            int32_t attack = r[47 + 48 * i + 2 * p];
+            int32_t learnat = r[48 + 48 * i + 2 * p];
+            if (attack > 0 && learnat > 0 && level >= learnat - 1)
+                spelllists[s][static_cast<size_t>(i)][static_cast<size_t>(p)] = attack;
+        }
+    }
+    for (int e = 0; e < 3; ++e) herobits[s][static_cast<size_t>(e)] = r[240 + e];
+
+    recomputelevelmp(slot, level);
+    st.cur[12] = level;
+    st.max[12] = 0;
+    heroexp[s][0] = 0;
+    heroexp[s][1] = experiencefornextlevel(level);
+
+    if (slot < 64) setbit(lockedslots, 0, slot, false);
+
+    st.cur[14] = r[17];
+    st.cur[15] = r[18];
+    st.max[14] = r[19];
+    st.max[15] = r[20];
+    st.cur[16] = r[22] + 1;
+
+    heronames[s] = readwidetext(r.data(), static_cast<int>(r.size()), 0, 16, 0);
+
+    if (readbit(r.data(), 240, 24)) namehero(slot);
+}
+
+void namehero(int slot)
+{
+    if (slot < 0 || slot >= partysize || partyslots[static_cast<size_t>(slot)] <= 0) return;
+    const size_t s = static_cast<size_t>(slot);
+    std::array<int32_t, herowords> r{};
+    loadherorecord(r.data(), static_cast<int>(r.size()), partyslots[s] - 1);
+    int maxlen = r[296] > 0 ? r[296] : 16;
+    if (maxlen > 255) maxlen = 255;
+    const std::string title = readglobaltext(137, "Name the Hero", 20);
+    const std::string remembered = heronames[s];
+    const int32_t saved60 = gen[genword::joyconfigured];
+    gen[genword::joyconfigured] = 1;
+    const bool didfade = !fadedin;
+    if (didfade) fadein();
+
+    setkeys();
+    for (;;) {
+        setwait(frameperiod);
+        setkeys();
+        readcontrols();
+        std::string& name = heronames[s];
+        if (ctrl[control::use] > 1 && keyval(scancode::space) == 0) break;
+        if (ctrl[control::menu] > 1) name = remembered;
+        if (keyval(14) > 1) {
+            if (!name.empty()) name.pop_back();
+        } else if (static_cast<int>(name.size()) < maxlen) {
+            if (keyval(scancode::space) > 1) {
+                name += ' ';
+            } else {
+                bool shift = keyval(42) > 0 || keyval(54) > 0;
+                for (int k = 2; k <= 53; ++k) {
+                    if (k == scancode::space || keyval(k) <= 1) continue;
+                    int ch = charmap[static_cast<size_t>(k)][shift ? 1 : 0];
+                    if (ch != 0) {
+                        name += static_cast<char>(ch);
+                        break;
+                    }
+                }
+            }
+        }
+
+        copypage(vispage, drawpage);
+        centerbox(160, 100, 168, 32, 1, drawpage);
+        edgeprint(title, centretextx(title, 160), 90, uilook[13], drawpage);
+        int field = std::max<int>(maxlen, static_cast<int>(name.size()));
+        std::string blanks(static_cast<size_t>(field), ' ');
+        textcolor(uilook[7], uilook[7]);
+        printstr(blanks, centretextx(blanks, 161), 101, drawpage);
+        edgeprint(name, centretextx(name, 160), 100, uilook[1], drawpage);
+        std::swap(drawpage, vispage);
+        setvispage(vispage);
+        dowait();
+    }
+    gen[genword::joyconfigured] = saved60;
+    if (didfade) fadeout(0, 0, 0);
+}

@@ -1,0 +1,215 @@
+#include "core/mainloop.h"
+
+#include "audio/audio.h"
+#include "core/gamestate.h"
+#include "core/playtime.h"
+#include "core/worldcalls.h"
+#include "data/font.h"
+#include "gfx/input.h"
+#include "gfx/text.h"
+#include "gfx/video.h"
+#include "script/scriptengine.h"
+#include "world/preparemap.h"
+
+#include <algorithm>
+
+WalkaboutState walk;
+
+namespace {
+
+bool leaderbetweentiles() { return stepx[0] != 0 || stepy[0] != 0; }
+
+bool playerfree()
+{
+    return !textboxshowing() && walk.fadeincount == 0 && !genbit(genword::suspend, suspendbit::player);
+}
+
+void drawscriptstrings(int page)
+{
+    for (const ScriptString& s : scripttexts) {
+        if (!(s.flags & 1)) continue;
+        if (s.flags & 2) {
+            textcolor(s.foreground, s.background);
+            printstr(s.text, s.x, s.y, page);
+        } else {
+            edgeprint(s.text, s.x, s.y, s.foreground, page);
+        }
+    }
+}
+
+// The main menu opens here once the menus exist; until then the menu key
+// does nothing in walkabout.
+void mainmenu() {}
+
+void debugkeys()
+{
+    const bool box = textboxshowing();
+    if (keyval(scancode::f1) > 1) {
+        if (keyval(41) > 0) {
+            trailx[0] -= ((trailx[0] % 20) + 20) % 20;
+            traily[0] -= ((traily[0] % 20) + 20) % 20;
+            stepx[0] = 0;
+            stepy[0] = 0;
+        } else if (!box) {
+            // The map overview belongs to the main menu's screens.
+        }
+    }
+    // F2 and F3 (quick save and load) come with saved games.
+    if (keyval(scancode::f4) > 1) walk.tagdebugger = !walk.tagdebugger;
+    if (keyval(scancode::f5) > 1) {
+        if (gen[genword::cameramode] == 0) {
+            int e = gen[genword::cameraarg1] + 5;
+            gen[genword::cameraarg1] = (e > 15 || e < 0) ? 0 : e;
+        } else {
+            gen[genword::cameramode] = 0;
+            gen[genword::cameraarg1] = 0;
+        }
+    }
+    if (keyval(scancode::f6) > 0 && !(gen[genword::cameramode] == 2 && gen[genword::cameraarg2] > 0)) {
+        const int arrows[4] = {scancode::up, scancode::right, scancode::down, scancode::left};
+        for (int d = 0; d < 4; ++d) {
+            if (keyval(arrows[d]) > 0) {
+                gen[genword::cameraarg1] = d;
+                gen[genword::cameramode] = 2;
+                gen[genword::cameraarg2] = 1;
+                gen[genword::cameraarg3] = 5;
+            }
+        }
+    }
+    if (keyval(scancode::f7) > 1) {
+        int32_t opts = gen[genword::options] ^ (1 << optionbit::altlevelup);
+        gen[genword::options] = opts;
+        walk.mapnametext = (opts >> optionbit::altlevelup) & 1 ? "levelup bug enabled" : "levelup bug disabled";
+        walk.mapnamecount = 15;
+    }
+    // F8 and F9 open the debug word editors, which come with the menus.
+    if (keyval(scancode::f10) > 1) walk.scriptdebugmode = (walk.scriptdebugmode + 1) % 3;
+    if (keyval(scancode::f11) > 1) walk.walkthroughwalls = !walk.walkthroughwalls;
+    if (keyval(scancode::ctrl) > 0) {
+        if (keyval(scancode::kpminus) > 1) {
+            frameperiod = std::max(frameperiod - 1, 10);
+            walk.debugmessage = numtext(frameperiod);
+        }
+        if (keyval(scancode::kpplus) > 1) {
+            frameperiod = std::min(frameperiod + 1, 160);
+            walk.debugmessage = numtext(frameperiod);
+        }
+        if (keyval(32) > 0) walk.debugmessage = callchaintext(-1);
+    }
+}
+
+} // namespace
+
+void drawworld(int page)
+{
+    if (gen[genword::fullscreenpic2] == 0 && gen[genword::fullscreenpic] == 0) {
+        setmapdata(maptiles.data(), mappass.data(), 0, 0);
+        setanimfrompatterns();
+        animatetiles();
+        const bool overlay = genbit(genword::suspend, suspendbit::overlay);
+        drawmap(camerax, cameray, 0, overlay ? 0 : 1, page, false);
+        if (gmap[19] & 1) drawmap(camerax, cameray, 1, 0, page, true);
+        if (gmap[16] == 1) {
+            drawheroes(page);
+            drawnpcs(page);
+        } else {
+            drawnpcs(page);
+            drawheroes(page);
+        }
+        if (!overlay) drawmap(camerax, cameray, 0, 2, page, true);
+        if (gmap[19] & 2) drawmap(camerax, cameray, 2, 0, page, true);
+    } else {
+        copypage(3, page);
+    }
+    if (textboxcounter() > 0) drawtextbox(page);
+    if (walk.mapnamecount > 0 && walk.mapnamecount <= gmap[4]) {
+        walk.mapnamecount -= 1;
+        edgeprint(walk.mapnametext, centretextx(walk.mapnametext, 160), 180, uilook[13], page);
+    } else {
+        walk.mapnamecount = 0;
+    }
+    if (!walk.debugmessage.empty()) edgeprint(walk.debugmessage, 0, 190, uilook[13], page);
+    drawscriptstrings(page);
+    if (walk.tagdebugger) drawtagdebugger(page);
+    if (walk.scriptdebugmode != 0) drawscriptdebug(walk.scriptdebugmode, page);
+}
+
+void walkabout()
+{
+    loadtagtables();
+    updateherotags();
+    walk.fadeincount = 1;
+    setmapdata(mappass.data(), mappass.data(), 0, 0);
+    partystep();
+    setkeys();
+
+    for (;;) {
+        setwait(frameperiod);                                       // 1
+        setkeys();                                                  // 2
+        walk.frametoggle ^= 1;
+        readcontrols();
+        if (gmap[15] > 0) keypressscript(gmap[15]);                 // 3
+        interpretscripts();                                         // 4
+        advanceplaytime();
+        ticktimers(0);
+
+        if (ctrl[control::menu] > 1 && playerfree() && !riding() && !leaderbetweentiles()) {   // 5
+            mainmenu();
+            updateitemtags();
+            refreshnpcvisibility();
+        }
+        if (playerfree() && vehiclestate[6] == 0 && !leaderbetweentiles()) {                  // 6
+            if (ctrl[control::up] > 0) {
+                stepy[0] = 20;
+                traildir[0] = 0;
+            } else if (ctrl[control::down] > 0) {
+                stepy[0] = -20;
+                traildir[0] = 2;
+            } else if (ctrl[control::left] > 0) {
+                stepx[0] = 20;
+                traildir[0] = 3;
+            } else if (ctrl[control::right] > 0) {
+                stepx[0] = -20;
+                traildir[0] = 1;
+            } else if (ctrl[control::use] > 1 && !riding()) {
+                usenpc(0);
+            }
+        }
+        if (ctrl[control::use] > 1 && textboxcounter() == 1 &&                                // 7
+            !genbit(genword::suspend, suspendbit::boxadvance))
+            closetextbox();
+        if (riding()) vehiclemainloopstep();                                                   // 8
+        if (textboxcounter() == 1) {                                                           // 9
+            if (ctrl[control::up] > 1) choosetextboxanswer(0);
+            if (ctrl[control::down] > 1) choosetextboxanswer(1);
+        }
+        setmapdata(mappass.data(), mappass.data(), 0, 0);                                      // 10
+        partystep();
+        npcstep();
+        if (!genbit(genword::options, optionbit::nodebugkeys)) debugkeys();                    // 11
+        // 12: load requests come with saved games.
+        // 13: random encounters come with battles.
+        if (gameover) {                                                                        // 14
+            hidetextbox();
+            if (gen[genword::gameoverscript] < 1) {
+                fadetocolor(255, 0, 0);
+            } else if (startscript(gen[genword::gameoverscript], "death")) {
+                gameover = false;
+                walk.fadeincount = 2;
+            }
+        }
+        drawworld(drawpage);                                                                   // 15
+        if (gameover || quittotitle > 0) return;                                               // 16
+        std::swap(drawpage, vispage);                                                          // 17
+        setvispage(vispage);
+        if (walk.fadeincount == 1 && !gameover) {                                              // 18
+            walk.fadeincount = 0;
+            setmusicvolume(musicvolume);
+            fadein();
+            setkeys();
+        } else if (walk.fadeincount > 1) {
+            walk.fadeincount -= 1;
+        }
+        dowait();                                                                              // 19
+    }
+}

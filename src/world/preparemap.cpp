@@ -1,0 +1,86 @@
+#include "world/preparemap.h"
+
+#include "audio/audio.h"
+#include "battle/levels.h"
+#include "core/gamestate.h"
+#include "core/mainloop.h"
+#include "core/worldcalls.h"
+#include "script/scriptengine.h"
+#include "util/errors.h"
+
+int randomcountdown() { return randomrange(100, 60); }
+
+void preparemap()
+{
+    // Leaving the previous map: maps that ask to be remembered keep their
+    // changed NPCs and tiles in the working directory. That store does not
+    // exist yet, so every map is loaded afresh from its lumps.
+    walk.previousmap = walk.currentmap;
+    const int map = walk.currentmap;
+
+    loadmapheader(map);
+
+    if (!genbit(genword::suspend, suspendbit::mapmusic)) {
+        if (gmap[1] > 0) {
+            playsong(gmap[1] - 1);
+        } else if (gmap[1] == 0) {
+            stopsong();
+        } else if (walk.afterbattle) {
+            if (walk.songtorestore >= 0) playsong(walk.songtorestore);
+            else stopsong();
+        }
+    }
+
+    walk.mapnametext = mapname(map);
+
+    loadtilemap(map);
+    loadpassmap(map);
+
+    if (!walk.afterbattle) {
+        walk.mapnamecount = gmap[4];
+        loadnpcdefs(map);
+        loadnpclocations(map);
+    }
+
+    loadherosprites();
+    loadnpcsprites();
+    refreshnpcvisibility();
+
+    closefoemap();
+    if (!openfoemap(map)) fatalerror("Oh no! Map" + std::to_string(map) + " foemap is missing");
+
+    loaddoors(map);
+
+    if (!walk.afterbattle && !walk.samemap) forcedismount();
+
+    if (!walk.afterbattle && !walk.keeptrail) {
+        for (size_t i = 1; i < 16; ++i) {
+            trailx[i] = trailx[0];
+            traily[i] = traily[0];
+            traildir[i] = traildir[0];
+        }
+        trailz.fill(0);
+    }
+    if (walk.keeptrail) {
+        // Heroes of a loaded game stand where the save put them; the leader stops.
+        interpolatetrail();
+        stepx[0] = 0;
+        stepy[0] = 0;
+        walkspeed[0] = 4;
+    }
+    if (walk.samemap && riding()) keepvehicleheight();
+
+    clearnpcinuse();
+    updateherotags();
+    updateitemtags();
+
+    if (walk.afterbattle) {
+        if (gmap[12] > 0) startscript(gmap[12], "afterbattle", {walk.battleresult});
+    } else if (gmap[7] > 0) {
+        startscript(gmap[7], "map", {gmap[8]});
+    }
+
+    walk.afterbattle = false;
+    walk.samemap = false;
+    walk.keeptrail = false;
+}

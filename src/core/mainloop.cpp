@@ -1,19 +1,27 @@
 #include "core/mainloop.h"
 
 #include "audio/audio.h"
+#include "util/debuglog.h"
 #include "core/gamestate.h"
 #include "core/playtime.h"
-#include "core/worldcalls.h"
 #include "data/font.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
+#include "gfx/tilemap.h"
 #include "gfx/video.h"
 #include "script/scriptengine.h"
 #include "world/preparemap.h"
+#include "world/autotags.h"
+#include "world/doors.h"
+#include "world/map.h"
+#include "world/npc.h"
+#include "world/party.h"
+#include "world/textbox.h"
+#include "world/tileanim.h"
+#include "world/vehicle.h"
+#include "world/walkabout.h"
 
 #include <algorithm>
-
-WalkaboutState walk;
 
 namespace {
 
@@ -21,7 +29,7 @@ bool leaderbetweentiles() { return stepx[0] != 0 || stepy[0] != 0; }
 
 bool playerfree()
 {
-    return !textboxshowing() && walk.fadeincount == 0 && !genbit(genword::suspend, suspendbit::player);
+    return !textboxshowing() && walk.fadein == 0 && !genbit(genword::suspend, suspendbit::player);
 }
 
 void drawscriptstrings(int page)
@@ -41,6 +49,43 @@ void drawscriptstrings(int page)
 // does nothing in walkabout.
 void mainmenu() {}
 
+// Requests that scripts leave for the main loop, in their fixed order.
+void carryoutscriptrequests()
+{
+    ScriptRequests& r = scriptrequests;
+    if (r.textbox >= 0) {
+        showtextbox(r.textbox);
+        r.textbox = -1;
+    }
+    if (r.door >= 0) {
+        int door = r.door;
+        r.door = -1;
+        usedoor(door);
+    }
+    if (r.battle >= 0) {
+        // Battles are not built yet: the fight is skipped as a victory.
+        debuglog("battle with formation " + std::to_string(r.battle) + " skipped: battles are not built yet");
+        resultregister = 1;
+        r.battle = -1;
+    }
+    if (r.teleport) {
+        r.teleport = false;
+        walk.currentmap = r.teleportmap;
+        trailx[0] = r.teleportx * 20;
+        traily[0] = r.teleporty * 20;
+        stepx[0] = 0;
+        stepy[0] = 0;
+        preparemap();
+    }
+    if (r.usenpc) {
+        r.usenpc = false;
+        int n = scripthooks.npcinstance ? scripthooks.npcinstance(r.npcref) : -1;
+        if (n >= 0) usenpc(2, n);
+    }
+    // r.loadslot: saved games are not built yet.
+    r.loadslot = -1;
+}
+
 void debugkeys()
 {
     const bool box = textboxshowing();
@@ -55,7 +100,7 @@ void debugkeys()
         }
     }
     // F2 and F3 (quick save and load) come with saved games.
-    if (keyval(scancode::f4) > 1) walk.tagdebugger = !walk.tagdebugger;
+    if (keyval(scancode::f4) > 1) tagwatchon = !tagwatchon;
     if (keyval(scancode::f5) > 1) {
         if (gen[genword::cameramode] == 0) {
             int e = gen[genword::cameraarg1] + 5;
@@ -83,8 +128,8 @@ void debugkeys()
         walk.mapnamecount = 15;
     }
     // F8 and F9 open the debug word editors, which come with the menus.
-    if (keyval(scancode::f10) > 1) walk.scriptdebugmode = (walk.scriptdebugmode + 1) % 3;
-    if (keyval(scancode::f11) > 1) walk.walkthroughwalls = !walk.walkthroughwalls;
+    if (keyval(scancode::f10) > 1) scriptwatchmode = (scriptwatchmode + 1) % 3;
+    if (keyval(scancode::f11) > 1) walk.walkthrough = !walk.walkthrough;
     if (keyval(scancode::ctrl) > 0) {
         if (keyval(scancode::kpminus) > 1) {
             frameperiod = std::max(frameperiod - 1, 10);
@@ -103,7 +148,7 @@ void debugkeys()
 void drawworld(int page)
 {
     if (gen[genword::fullscreenpic2] == 0 && gen[genword::fullscreenpic] == 0) {
-        setmapdata(maptiles.data(), mappass.data(), 0, 0);
+        setmapdata(maptiles, mappass, 0, 0);
         setanimfrompatterns();
         animatetiles();
         const bool overlay = genbit(genword::suspend, suspendbit::overlay);
@@ -121,7 +166,7 @@ void drawworld(int page)
     } else {
         copypage(3, page);
     }
-    if (textboxcounter() > 0) drawtextbox(page);
+    if (walk.box.showing > 0) drawtextbox(page);
     if (walk.mapnamecount > 0 && walk.mapnamecount <= gmap[4]) {
         walk.mapnamecount -= 1;
         edgeprint(walk.mapnametext, centretextx(walk.mapnametext, 160), 180, uilook[13], page);
@@ -130,16 +175,16 @@ void drawworld(int page)
     }
     if (!walk.debugmessage.empty()) edgeprint(walk.debugmessage, 0, 190, uilook[13], page);
     drawscriptstrings(page);
-    if (walk.tagdebugger) drawtagdebugger(page);
-    if (walk.scriptdebugmode != 0) drawscriptdebug(walk.scriptdebugmode, page);
+    if (tagwatchon) tagwatch();
+    if (scriptwatchmode != 0) scriptwatch(scriptwatchmode);
 }
 
 void walkabout()
 {
     loadtagtables();
     updateherotags();
-    walk.fadeincount = 1;
-    setmapdata(mappass.data(), mappass.data(), 0, 0);
+    walk.fadein = 1;
+    setmapdata(mappass, mappass, 0, 0);
     partystep();
     setkeys();
 
@@ -148,8 +193,9 @@ void walkabout()
         setkeys();                                                  // 2
         walk.frametoggle ^= 1;
         readcontrols();
-        if (gmap[15] > 0) keypressscript(gmap[15]);                 // 3
+        if (gmap[15] > 0 && onkeyscriptwanted()) startscript(gmap[15], "on-key");   // 3
         interpretscripts();                                         // 4
+        carryoutscriptrequests();
         advanceplaytime();
         ticktimers(0);
 
@@ -175,40 +221,41 @@ void walkabout()
                 usenpc(0);
             }
         }
-        if (ctrl[control::use] > 1 && textboxcounter() == 1 &&                                // 7
+        if (ctrl[control::use] > 1 && walk.box.showing == 1 &&                                // 7
             !genbit(genword::suspend, suspendbit::boxadvance))
             closetextbox();
-        if (riding()) vehiclemainloopstep();                                                   // 8
-        if (textboxcounter() == 1) {                                                           // 9
-            if (ctrl[control::up] > 1) choosetextboxanswer(0);
-            if (ctrl[control::down] > 1) choosetextboxanswer(1);
+        if (riding() && vehicleframe()) {                                                      // 8
+            mainmenu();
+            updateitemtags();
+            refreshnpcvisibility();
         }
-        setmapdata(mappass.data(), mappass.data(), 0, 0);                                      // 10
+        textboxchoicekeys();                                                                   // 9
+        setmapdata(mappass, mappass, 0, 0);                                      // 10
         partystep();
         npcstep();
         if (!genbit(genword::options, optionbit::nodebugkeys)) debugkeys();                    // 11
         // 12: load requests come with saved games.
         // 13: random encounters come with battles.
         if (gameover) {                                                                        // 14
-            hidetextbox();
+            walk.box.showing = 0;
             if (gen[genword::gameoverscript] < 1) {
                 fadetocolor(255, 0, 0);
             } else if (startscript(gen[genword::gameoverscript], "death")) {
                 gameover = false;
-                walk.fadeincount = 2;
+                walk.fadein = 2;
             }
         }
         drawworld(drawpage);                                                                   // 15
         if (gameover || quittotitle > 0) return;                                               // 16
         std::swap(drawpage, vispage);                                                          // 17
         setvispage(vispage);
-        if (walk.fadeincount == 1 && !gameover) {                                              // 18
-            walk.fadeincount = 0;
+        if (walk.fadein == 1 && !gameover) {                                              // 18
+            walk.fadein = 0;
             setmusicvolume(musicvolume);
             fadein();
             setkeys();
-        } else if (walk.fadeincount > 1) {
-            walk.fadeincount -= 1;
+        } else if (walk.fadein > 1) {
+            walk.fadein -= 1;
         }
         dowait();                                                                              // 19
     }

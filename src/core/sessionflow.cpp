@@ -6,13 +6,14 @@
 #include "core/herojoin.h"
 #include "core/mainloop.h"
 #include "core/session.h"
-#include "core/worldcalls.h"
 #include "data/gendata.h"
 #include "gfx/input.h"
 #include "gfx/video.h"
 #include "save/resetgame.h"
 #include "script/scriptengine.h"
 #include "world/preparemap.h"
+#include "world/autotags.h"
+#include "world/walkabout.h"
 
 namespace {
 
@@ -87,8 +88,8 @@ void sessionloop()
         resetwalkstate();                                                      // 1
         gameover = false;                                                      // 2
         quittotitle = 0;
-        walk = WalkaboutState{};
-        walk.encountercount = randomcountdown();
+        resetwalkabout();
+        walk.encountercountdown = randomcountdown();
         walk.currentmap = gen[genword::startmap];
         walk.previousmap = -1;
         copyworkingrecords();                                                  // 3
@@ -123,7 +124,7 @@ void sessionloop()
         preparemap();                                                          // 9
         loadtagtables();
         updateherotags();
-        walk.fadeincount = 1;
+        walk.fadein = 1;
         walk.forcestepend = true;
         walkabout();
         resetgame();                                                           // 10

@@ -3,7 +3,7 @@
 #include "core/gamestate.h"
 #include "core/mainloop.h"
 #include "core/session.h"
-#include "core/worldcalls.h"
+#include "script/scriptengine.h"
 #include "data/gendata.h"
 #include "data/palette.h"
 #include "util/fileutil.h"
@@ -26,7 +26,7 @@ void resetgame()
     trailx[0] = 0;
     traily[0] = 0;
     traildir[0] = 0;
-    walk.encountercount = 0;
+    walk.encountercountdown = 0;
     camerax = 0;
     cameray = 0;
     gold = 0;

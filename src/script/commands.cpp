@@ -6,7 +6,7 @@
 #include "core/gamestate.h"
 #include "core/session.h"
 #include "gfx/text.h"
-#include "script/items.h"
+#include "world/inventory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "util/errors.h"
 #include "world/map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -45,8 +46,8 @@ bool validmapsize(int w, int h)
            static_cast<long>(w) * h <= maxmapcells;
 }
 
-int mapwidth() { return maptiles[0]; }
-int mapheight() { return maptiles[1]; }
+int mapwidth() { return std::clamp(maptiles[0], 0, maxmapcells); }
+int mapheight() { return std::clamp(maptiles[1], 0, maxmapcells); }
 
 long lumpfilesize(const std::string& path)
 {

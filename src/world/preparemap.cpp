@@ -4,7 +4,15 @@
 #include "battle/levels.h"
 #include "core/gamestate.h"
 #include "core/mainloop.h"
-#include "core/worldcalls.h"
+#include "world/autotags.h"
+#include "world/doors.h"
+#include "world/map.h"
+#include "world/npc.h"
+#include "world/party.h"
+#include "world/textbox.h"
+#include "world/tileanim.h"
+#include "world/vehicle.h"
+#include "world/walkabout.h"
 #include "script/scriptengine.h"
 #include "util/errors.h"
 
@@ -68,9 +76,12 @@ void preparemap()
         stepy[0] = 0;
         walkspeed[0] = 4;
     }
-    if (walk.samemap && riding()) keepvehicleheight();
+    if (walk.samemap && riding()) {
+        for (size_t k = 0; k < 4; ++k) trailz[k] = vehiclestate[21];
+        walkspeed[0] = vehiclestate[8] == 3 ? 10 : vehiclestate[8];
+    }
 
-    clearnpcinuse();
+    walk.npcinuse = -1;
     updateherotags();
     updateitemtags();
 

@@ -57,7 +57,7 @@ void showtextbox(int n)
         refreshpage3();
     }
     if (b.extras[5] > 0) {
-        b.restoresong = currentsong;
+        b.restoresong = currentsong();
         playsong(b.extras[5] - 1);
     }
     b.typingsounds = 0;

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-int mapwidth() { return std::clamp(maptiles[0], 0, 32000); }
-int mapheight() { return std::clamp(maptiles[1], 0, 32000); }
 int edgemode() { return gmap[5]; }
 
 int floordiv20(int32_t v)

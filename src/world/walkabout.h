@@ -45,6 +45,23 @@ struct WalkState {
     int encountercountdown = 0;
     bool afterbattle = false;
     WorldRequests req;
+
+    // The main loop's own state.
+    int mapnamecount = 0;     // frames the map name is still shown
+    std::string mapnametext;
+    std::string debugmessage; // shown at the bottom of the view
+    int currentmap = 0;
+    int previousmap = -1;     // -1 before the first map of a game
+    int loadrequest = 0;      // saved-game slot + 1 to load at the next frame
+    int frametoggle = 0;
+    bool tagdebugger = false;
+    int scriptdebugmode = 0;  // 0..2
+    // Map transitions (doors, battles, loaded games).
+    int battleresult = 0;
+    bool samemap = false;
+    bool keeptrail = false;
+    int songtorestore = -1;
+    int forceddoor = 0;       // door number + 1, 0 none
 };
 
 extern WalkState walk;

@@ -69,6 +69,5 @@ TEST(GameState, AllocateClearsAndSetsStartValues)
     EXPECT_EQ(drawpage, 1);
     EXPECT_EQ(vispage, 0);
     EXPECT_EQ(frameperiod, 80);
-    EXPECT_EQ(currentsong, -1);
     EXPECT_EQ(topscript, -1);
 }

@@ -38,8 +38,8 @@ TEST(SpriteSet, WalkaboutSetTwoFrameFive)
     EXPECT_EQ(next, 10 + 102);
     EXPECT_EQ(buf[10], 20);
     EXPECT_EQ(buf[11], 20);
-    EXPECT_EQ(buf[12], (file[4200] << 8) | file[4201]);
-    EXPECT_EQ(buf[111], (file[4398] << 8) | file[4399]);
+    EXPECT_EQ(buf[12] & 0xFFFF, (file[4200] << 8) | file[4201]);   // words are kept sign-extended
+    EXPECT_EQ(buf[111] & 0xFFFF, (file[4398] << 8) | file[4399]);
     EXPECT_EQ(buf[112], -1);
     // Past the end of the file, negative sets, bad frames and a buffer that
     // is too small leave everything as it was.

@@ -11,6 +11,7 @@
 #include "gfx/video.h"
 #include "script/scriptengine.h"
 #include "world/preparemap.h"
+#include "world/scripthooks.h"
 #include "world/autotags.h"
 #include "world/doors.h"
 #include "world/map.h"
@@ -181,6 +182,7 @@ void drawworld(int page)
 
 void walkabout()
 {
+    installworldscripthooks();
     loadtagtables();
     updateherotags();
     walk.fadein = 1;

@@ -1,27 +1,35 @@
 #include "core/playtime.h"
 
+#include "core/gamestate.h"
 #include "platform/platform.h"
 
 #include <ctime>
 
-PlayTime playtime;
+namespace {
+long lastsecond = -1;   // seconds since midnight at the last advance
+constexpr int daysword = 51, hoursword = 52, minutesword = 53, secondsword = 54;
+// Scripts may write anything into these words; count on without overflowing.
+void bump(int w) { gen[w] = static_cast<int32_t>(static_cast<uint32_t>(gen.get(w)) + 1u); }
+}
 
 void advanceplaytimeat(long now)
 {
-    if (playtime.lastsecond < 0) {
-        playtime.lastsecond = now;
+    if (lastsecond < 0) {
+        lastsecond = now;
         return;
     }
-    if (now >= playtime.lastsecond + 1 || now < playtime.lastsecond - 3600) {
-        playtime.lastsecond = now;
-        if (++playtime.seconds >= 60) {
-            playtime.seconds = 0;
-            if (++playtime.minutes >= 60) {
-                playtime.minutes = 0;
-                if (++playtime.hours >= 24) {
-                    playtime.hours = 0;
-                    if (playtime.days < INT32_MAX) ++playtime.days;
-                }
+    if (now < lastsecond + 1 && now >= lastsecond - 3600) return;
+    lastsecond = now;
+    bump(secondsword);
+    if (gen[secondsword] >= 60) {
+        gen[secondsword] = 0;
+        bump(minutesword);
+        if (gen[minutesword] >= 60) {
+            gen[minutesword] = 0;
+            bump(hoursword);
+            if (gen[hoursword] >= 24) {
+                gen[hoursword] = 0;
+                if (gen[daysword] < 32767) gen[daysword] = gen[daysword] + 1;
             }
         }
     }

@@ -62,8 +62,12 @@ constexpr CommandInfo commands[] = {
     {250, "setmoney", 1, 1},
     {256, "suspendmapmusic", 0, 0},
     {257, "resumemapmusic", 0, 0},
+    {220, "positionstring", 3, 3},
+    {221, "setstringbit", 3, 3},
+    {223, "setstringcolor", 3, 3},
     {260, "settimer", 1, 6},
     {261, "stoptimer", 1, 1},
+    {262, "readtimer", 1, 1},
 };
 
 constexpr OperatorInfo operators[] = {

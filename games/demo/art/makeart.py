@@ -244,8 +244,16 @@ def walker(name, hair, tunic, legs, skin=(SKIN, 10)):
     writepng(name, 160, 20, s.px, alpha=True)
 
 
+def palettetext():
+    with open(os.path.join(HERE, "palette.txt"), "w") as f:
+        f.write("# The master palette the demo art is drawn in (written by makeart.py).\n")
+        for c in PALETTE:
+            f.write("%d %d %d\n" % c)
+
+
 def main():
     palettepng()
+    palettetext()
     drawtileset()
     drawtitle()
     walker("hero.png", (GOLD, 9), (BLUE, 8), (BROWN, 5))

@@ -9,9 +9,9 @@
 (tag regular 3)         ; spoke to the innkeeper three times
 (tag welcomeover 4)     ; the welcome timer ran out
 
-(define welcomebox 1)
-(define keeperbox 2)
-(define regularbox 3)
+(define welcomebox 0)
+(define keeperbox 14)
+(define regularbox 15)
 
 (script 1 newgame ()
   (setvar visits 0)
@@ -19,7 +19,9 @@
   (getitem 0 3)
   (setvar welcome 1)
   ; timer 0: 60 seconds at 18 ticks each, runs script 4, shown in string slot 0
-  (settimer 0 60 18 4 0 0))
+  (settimer 0 60 18 4 0 0)
+  (positionstring 0 276 4)
+  (setstringbit 0 0 1))
 
 (script 2 firstmap (entrance)
   (wait 2)

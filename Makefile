@@ -44,7 +44,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 play: build
-	./$(BUILD)/veldante $(GAME)
+	ASAN_OPTIONS=detect_leaks=0 ./$(BUILD)/veldante $(GAME)
 
 test: build
 	cd $(BUILD) && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -97,6 +97,7 @@ void sessionloop()
         int choice = slotnewgame;                                              // 4
         bool cancelled = false;
         if (genbit(genword::options, optionbit::skiptitle)) {
+            loadjoyset();
             if (!genbit(genword::options, optionbit::skipload)) {
                 playtitlemusic();
                 setmusicvolume(musicvolume);

@@ -1,5 +1,6 @@
 // Start-up, in the order every later part relies on.
 #include "core/startup.h"
+#include "gfx/input.h"
 
 #include "audio/audio.h"
 #include "core/dumpstate.h"
@@ -184,7 +185,6 @@ void loadformationsets()
     session.exename = exenameof(arg0);
     // 9.
     prepareworkingdir();
-    // 10. Joystick presence: readjoy is not offered by the input layer yet.
     // 11.
     drawpage = 1;
     vispage = 0;
@@ -197,16 +197,21 @@ void loadformationsets()
     // 14, 15.
     initgraphics();
     exitstate.graphics = true;
+    loadjoyset();   // the joystick file, once the input layer has its defaults
     setwindowtitle("V.E.L.DAN.T.E");
     // 16. The general error handler is veldantemain's catch.
-    // 17. (The keyboard character map comes with the input layer.)
+    // 10 and 19 happen as the display starts: the input layer reads the
+    // joysticks it finds and builds the control-key map from its table.
+    // 17.
     setfont(fonttable);
+    buildcharmap();
     textcolor(uilook[13], 0);
     for (auto& s : scripttexts) s.foreground = uilook[13];
     // 18.
     setupaudio();
     exitstate.audio = true;
     exitstate.startvolume = getmusicvolume();
+    musicvolume = exitstate.startvolume;   // what "restore the music volume" brings back
     setmusicvolume(0);
     // 19. The control-key map comes with the input layer.
     // 20, 21.

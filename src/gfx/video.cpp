@@ -82,7 +82,8 @@ void initgraphics()
     curpage = 0;
     std::string why;
     if (!startdisplay(&why)) {
-        platform::errorline(why.empty() ? "veldante: no display could be opened (try --headless)" : why);
+        platform::errorline("veldante: " + (why.empty() ? std::string("no display could be opened") : why) +
+                            "; run with --headless to play without a window");
         exitprogram(false, 1);
     }
 }

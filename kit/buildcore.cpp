@@ -135,15 +135,15 @@ void buildrecords(BuildContext& ctx)
     if (!ctx.manifest.contains("records")) return;
     const json& all = ctx.manifest["records"];
     if (!all.is_object()) fail("/records", "expected an object");
-    for (const auto& [key, spec] : all.items()) {
+    for (const auto& [key, recordset] : all.items()) {
         const std::string path = "/records/" + key;
-        if (!spec.is_object()) fail(path, "expected an object with \"words\" or \"bytes\" and \"records\"");
-        const bool bytes = spec.contains("bytes");
-        if (bytes == spec.contains("words")) fail(path, "give exactly one of \"words\" and \"bytes\"");
+        if (!recordset.is_object()) fail(path, "expected an object with \"words\" or \"bytes\" and \"records\"");
+        const bool bytes = recordset.contains("bytes");
+        if (bytes == recordset.contains("words")) fail(path, "give exactly one of \"words\" and \"bytes\"");
         const std::string sizekey = bytes ? "bytes" : "words";
-        const int size = wordvalue(spec[sizekey], path + "/" + sizekey, 1, 32767);
-        if (!spec.contains("records") || !spec["records"].is_array()) fail(path + "/records", "expected an array");
-        const json& recs = spec["records"];
+        const int size = wordvalue(recordset[sizekey], path + "/" + sizekey, 1, 32767);
+        if (!recordset.contains("records") || !recordset["records"].is_array()) fail(path + "/records", "expected an array");
+        const json& recs = recordset["records"];
         Bytes file(recs.size() * static_cast<size_t>(size) * (bytes ? 1 : 2), 0);
         for (size_t r = 0; r < recs.size(); ++r) {
             const std::string rp = path + "/records/" + std::to_string(r);

@@ -335,11 +335,11 @@ private:
         if (op == "for") {
             if (it.size() < 2 || it[1].kind != Sx::list || it[1].items.size() < 3 || it[1].items.size() > 4)
                 fail(x, "for needs (VARIABLE FROM TO [STEP])");
-            const auto& spec = it[1].items;
-            int32_t ref = varref(spec[0]);
-            Thunks a{[this, ref] { return leaf(1, ref); }, [this, &spec] { return expr(spec[1]); },
-                     [this, &spec] { return expr(spec[2]); }};
-            if (spec.size() == 4) a.push_back([this, &spec] { return expr(spec[3]); });
+            const auto& forloop = it[1].items;
+            int32_t ref = varref(forloop[0]);
+            Thunks a{[this, ref] { return leaf(1, ref); }, [this, &forloop] { return expr(forloop[1]); },
+                     [this, &forloop] { return expr(forloop[2]); }};
+            if (forloop.size() == 4) a.push_back([this, &forloop] { return expr(forloop[3]); });
             else a.push_back([this] { return leaf(1, 1); });
             a.push_back([this, &it] { return block(0, it, 2); });
             return inner(2, 7, a);

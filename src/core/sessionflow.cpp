@@ -66,8 +66,21 @@ bool titlescreen()
         if (ctrl[control::use] > 1) return true;
         for (int k = 2; k <= 88; ++k)
             if (keyval(k) > 1) return true;
-        // Joysticks that appear on the title screen are read here (calibration
-        // and the joystick file belong to the input layer).
+        // A joystick that answers on the title screen starts the game too,
+        // unless it was already set up.
+        for (int j = 0; j < 2; ++j) {
+            bool present = readjoy(joycal, j);
+            joypresent[static_cast<size_t>(j)] = present ? 1 : 0;
+            if (!present) continue;
+            if (joycal[joyfield::usebutton] != 0 && joycal[joyfield::menubutton] != 0) {
+                joypresent[static_cast<size_t>(j)] = 0;
+                continue;
+            }
+            joycal[joyfield::usebutton] = joycal[joyfield::menubutton] = -1;
+            loadjoyset();
+            joycal[joyfield::usebutton] = joycal[joyfield::menubutton] = -1;
+            return true;
+        }
         std::swap(drawpage, vispage);
         setvispage(vispage);
         copypage(3, drawpage);

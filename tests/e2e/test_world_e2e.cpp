@@ -112,8 +112,8 @@ TEST_F(World, WalkingARouteLeavesTheTrailBehindTheLeader)
     // The same keys give the same picture; standing still gives another.
     play("5 up\n15 left\n35\n", 45, {"--shot", "44:b.bmp"});
     play("", 45, {"--shot", "44:c.bmp"});
-    EXPECT_EQ(file("a.bmp"), file("b.bmp"));
-    EXPECT_NE(file("a.bmp"), file("c.bmp"));
+    EXPECT_TRUE(file("a.bmp") == file("b.bmp"));
+    EXPECT_FALSE(file("a.bmp") == file("c.bmp"));
 }
 
 // The villager below asks its question; down picks the second answer, which

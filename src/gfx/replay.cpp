@@ -90,7 +90,7 @@ bool parseinputlog(const std::string& text, std::vector<InputLogLine>& out, std:
         if (line.empty() || line[0] == '#') continue;
         std::istringstream words(line);
         std::string word;
-        words >> word;
+        if (!(words >> word)) continue;   // a line of other blanks (tabs, form feeds)
         if (word.size() > 9 || word.find_first_not_of("0123456789") != std::string::npos)
             return fail("\"" + word + "\" is not a frame number");
         InputLogLine l;

@@ -1,12 +1,13 @@
-// Linked into every fuzz target: the fatal-error screen goes on at once (as if
-// a key other than Escape were pressed), so that no input waits for a player.
+// Linked into every fuzz target: the fatal-error screen and the script error
+// box go on at once (as if a key other than Escape were pressed), so that no
+// input waits for a player. Set up in libFuzzer's initialisation hook (the
+// replay driver calls it too), after every global of the engine exists.
 #include "script/scriptengine.h"
 #include "util/errors.h"
 
-namespace {
-const bool installed = [] {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     setfatalerrorkeysource([] { return 57; });
     setscripterrorhook([](const std::string&) { return 57; });
-    return true;
-}();
+    return 0;
 }

@@ -12,6 +12,7 @@ for f in "$dir"/tests/fuzz_*; do
   mkdir -p "$work"
   cp -n "$here/corpus/$name"/* "$work"/ 2>/dev/null || true
   echo "== $name ($secs s)"
-  "$f" -max_total_time="$secs" -rss_limit_mb=2048 "$work" 2>&1 | tail -n 3 || status=1
+  "$f" -max_total_time="$secs" -rss_limit_mb=2048 -artifact_prefix="$dir/" "$work" 2>&1 | tail -n 3
+  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "$name found a problem: see $dir/crash-* or $dir/timeout-*"; status=1; }
 done
 exit $status

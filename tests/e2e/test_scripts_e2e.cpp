@@ -4,6 +4,7 @@
 // global 5 by one a frame for 10 frames and returns twice the count into
 // global 6; then tag 40 is set and the new-game script waits on.
 #include "e2e/e2e_util.h"
+#include "e2e/fixturegame.h"
 #include "gamefixture.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void buildfixture(const std::string& name, const fs::path& work, const fs::path& rpg)
-{
-    fs::path src = work / name;
-    fs::copy(fs::path(VD_FIXTURES_DIR) / name, src, fs::copy_options::recursive);
-    fs::create_directories(src / "art");
-    for (const char* f : {"palette.txt", "tileset.png", "hero.png", "elder.png", "child.png"})
-        fs::copy_file(fs::path(VD_SOURCE_DIR) / "games/demo/art" / f, src / "art" / f);
-    std::string cmd = std::string(VD_KIT) + " build " + src.string() + " -o " + rpg.string() + " > " +
-                      (work / "kit.out").string() + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << e2e::readwhole((work / "kit.out").string());
-}
+using e2e::buildfixture;
+
 
 struct Scripts : ::testing::Test {
     TempDir dir;

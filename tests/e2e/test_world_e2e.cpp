@@ -4,6 +4,7 @@
 // words depend on the answer to its right, the one who gives a pearl and gold
 // to its left, the boat on the pond at (5, 4).
 #include "e2e/e2e_util.h"
+#include "e2e/fixturegame.h"
 #include "gamefixture.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Copies a fixture source directory with the demo's art and builds it.
-inline void buildfixture(const std::string& name, const fs::path& work, const fs::path& rpg)
-{
-    fs::path src = work / name;
-    fs::copy(fs::path(VD_FIXTURES_DIR) / name, src, fs::copy_options::recursive);
-    fs::create_directories(src / "art");
-    for (const char* f : {"palette.txt", "tileset.png", "hero.png", "elder.png", "child.png"})
-        fs::copy_file(fs::path(VD_SOURCE_DIR) / "games/demo/art" / f, src / "art" / f);
-    std::string cmd = std::string(VD_KIT) + " build " + src.string() + " -o " + rpg.string() + " > " +
-                      (work / "kit.out").string() + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << e2e::readwhole((work / "kit.out").string());
-}
+using e2e::buildfixture;
+
 
 struct World : ::testing::Test {
     static inline TempDir* built = nullptr;

@@ -17,8 +17,17 @@ int32_t resultregister = 0;
 int32_t currentargc = 0;
 int64_t scriptnodebudget = -1;
 
+int closepollcount = 0;
+
+// A script that never waits keeps the tick; the close button still ends the program.
+void pollclosenow()
+{
+    closepollcount = 0;
+    platform::sleepms(0);
+    if (keyval(-1) > 0) exitprogram(false, 0);
+}
+
 namespace {
-int closepoll = 0;
 
 ScriptInstance& top() { return scriptinsts[static_cast<size_t>(topscript)]; }
 
@@ -68,13 +77,26 @@ void descend(ScriptInstance& s)
         finishnode(s);
         return;
     }
+    const int32_t child = c->code[static_cast<size_t>(at)];
+    // A pure child runs in one host call and leaves what its return would:
+    // its value on the stack, the next argument due. Under a node budget
+    // every node is counted through the state machine.
+    if (scriptfastform && scriptnodebudget < 0 && child >= 0 && static_cast<size_t>(child) < c->pure.size() &&
+        c->pure[static_cast<size_t>(child)]) {
+        int32_t v = evalpure(*c, child, s);
+        push32(v);
+        resultregister = v;
+        s.argn = wrapadd(s.argn, 1);
+        s.state = scriptstate::next;
+        return;
+    }
     ++s.depth;
     push32(s.ptr);
     push32(s.kind);
     push32(s.value);
     push32(s.argc);
     push32(s.argn);
-    s.ptr = c->code[static_cast<size_t>(at)];
+    s.ptr = child;
     s.state = scriptstate::read;
 }
 
@@ -422,14 +444,6 @@ Finish finishscript()
     return Finish::go;
 }
 
-// A script that never waits keeps the tick; the close button still ends the program.
-void pollclose()
-{
-    if (++closepoll < closepollnodes) return;
-    closepoll = 0;
-    platform::sleepms(0);
-    if (keyval(-1) > 0) exitprogram(false, 0);
-}
 
 // The execution loop; true when the step must start over.
 bool executionloop()
@@ -447,7 +461,7 @@ bool executionloop()
             stopallscripts();
             return false;
         }
-        pollclose();
+        pollclose(1);
         switch (s.state) {
         case scriptstate::doarg: descend(s); break;
         case scriptstate::read: if (!readnode(s)) return false; break;

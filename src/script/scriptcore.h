@@ -25,6 +25,9 @@ struct CachedScript {
     int32_t localcount = 0;
     int32_t argcount = 0;
     int32_t stringtable = 0;
+    // 1 at the offset of every node the fast form may run in one host call
+    // (see markpurenodes); sized like code.
+    std::vector<uint8_t> pure;
 };
 
 namespace scriptstate {
@@ -106,6 +109,26 @@ bool peekstack32(int k, int32_t& out);
 // Nodes the interpreter may still run before it stops every script; negative
 // means no limit. Only the fuzzer and tests set it: the game has no budget.
 extern int64_t scriptnodebudget;
+// Counts nodes towards the next close-request poll and polls when due.
+extern int closepollcount;
+void pollclosenow();
+inline void pollclose(int nodes)
+{
+    closepollcount += nodes;
+    if (closepollcount >= closepollnodes) pollclosenow();
+}
+
+// The fast form. A pure subtree holds only numbers, variable reads,
+// operators, plain flow (blocks, if, while, for, switch, return) and the
+// global-variable commands: nothing in it can wait, start a script, unwind
+// past it or look at the interpreter's stacks, so it may run in one host
+// call with the same values, side effects and error messages as the state
+// machine. Off (false) sends every node through the state machine.
+extern bool scriptfastform;
+// Marks the pure nodes of a loaded script (c.pure).
+void markpurenodes(CachedScript& c);
+// Runs the pure node at p for instance s and gives its value.
+int32_t evalpure(const CachedScript& c, int32_t p, ScriptInstance& s);
 
 // Command families register a handler; runcommand offers each id to the
 // groups in order (lowest first) until one knows it. Order 0 is the group of

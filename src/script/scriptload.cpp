@@ -194,6 +194,7 @@ int loadscriptcode(int id)
     e.localcount = locals;
     e.argcount = args;
     e.stringtable = strindex;
+    markpurenodes(e);
     ++cachedcount;
     cachedwords += static_cast<int>(words);
     return slot;

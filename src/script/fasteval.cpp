@@ -114,7 +114,18 @@ void writevar(const Context& x, int32_t v, int32_t value)
 
 int32_t ev(const Context& x, int32_t p);
 
-inline int32_t arg(const Context& x, const int32_t* w, int32_t i) { return ev(x, w[3 + i]); }
+// Leaves are read in place; only inner nodes cost a call.
+inline int32_t arg(const Context& x, const int32_t* w, int32_t i)
+{
+    const int32_t p = w[3 + i];
+    const int32_t* c = x.code + p;
+    switch (c[0]) {
+    case nodekind::number: return c[1];
+    case nodekind::local: return readheap(x.heapbase + c[1]);
+    case nodekind::global: return globals[static_cast<size_t>(std::clamp(c[1], 0, 1024))];
+    default: return ev(x, p);
+    }
+}
 
 // Operators and commands: arguments first, into commandargs, then the work.
 int32_t evcall(const Context& x, const int32_t* w)

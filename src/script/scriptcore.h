@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,32 @@ inline int32_t readheap(int64_t cell)
 inline void writeheap(int64_t cell, int32_t v)
 {
     if (cell >= 0 && cell < heapcells) heap[static_cast<size_t>(cell)] = v;
+}
+
+// The evaluation stack's bytes (evalstack.cpp). The interpreter pushes and
+// pops in place while there is room and leaves growth and underflow to
+// push32 / pop32.
+struct EvalStack {
+    std::vector<uint8_t> buf;
+    size_t used = 0;
+};
+extern EvalStack evalstack;
+inline void fastpush32(int32_t v)
+{
+    if (evalstack.used + 4 <= evalstack.buf.size()) {
+        std::memcpy(evalstack.buf.data() + evalstack.used, &v, 4);
+        evalstack.used += 4;
+    } else {
+        push32(v);
+    }
+}
+inline int32_t fastpop32()
+{
+    if (evalstack.used < 4) return pop32();
+    evalstack.used -= 4;
+    int32_t v;
+    std::memcpy(&v, evalstack.buf.data() + evalstack.used, 4);
+    return v;
 }
 
 // 32-bit two's-complement arithmetic without undefined behaviour.

@@ -6,10 +6,12 @@
 
 #include <cstring>
 
+EvalStack evalstack;
+
 namespace {
 constexpr size_t stackstep = 32768;
-std::vector<uint8_t> stackbuf;
-size_t stackused = 0;
+std::vector<uint8_t>& stackbuf = evalstack.buf;
+size_t& stackused = evalstack.used;
 
 void pushbytes(const void* v, size_t n)
 {

@@ -17,8 +17,17 @@ int32_t resultregister = 0;
 int32_t currentargc = 0;
 int64_t scriptnodebudget = -1;
 
+int closepollcount = 0;
+
+// A script that never waits keeps the tick; the close button still ends the program.
+void pollclosenow()
+{
+    closepollcount = 0;
+    platform::sleepms(0);
+    if (keyval(-1) > 0) exitprogram(false, 0);
+}
+
 namespace {
-int closepoll = 0;
 
 ScriptInstance& top() { return scriptinsts[static_cast<size_t>(topscript)]; }
 
@@ -47,7 +56,7 @@ void fatal(const std::string& message)
 
 void popvalues(int32_t n)
 {
-    for (int32_t i = 0; i < n; ++i) pop32();
+    for (int32_t i = 0; i < n; ++i) fastpop32();
 }
 
 void finishnode(ScriptInstance& s)
@@ -68,13 +77,26 @@ void descend(ScriptInstance& s)
         finishnode(s);
         return;
     }
+    const int32_t child = c->code[static_cast<size_t>(at)];
+    // A pure child runs in one host call and leaves what its return would:
+    // its value on the stack, the next argument due. Under a node budget
+    // every node is counted through the state machine.
+    if (scriptfastform && scriptnodebudget < 0 && child >= 0 && static_cast<size_t>(child) < c->pure.size() &&
+        c->pure[static_cast<size_t>(child)]) {
+        int32_t v = evalpure(*c, child, s);
+        fastpush32(v);
+        resultregister = v;
+        s.argn = wrapadd(s.argn, 1);
+        s.state = scriptstate::next;
+        return;
+    }
     ++s.depth;
-    push32(s.ptr);
-    push32(s.kind);
-    push32(s.value);
-    push32(s.argc);
-    push32(s.argn);
-    s.ptr = c->code[static_cast<size_t>(at)];
+    fastpush32(s.ptr);
+    fastpush32(s.kind);
+    fastpush32(s.value);
+    fastpush32(s.argc);
+    fastpush32(s.argn);
+    s.ptr = child;
     s.state = scriptstate::read;
 }
 
@@ -85,12 +107,12 @@ void returntoparent(ScriptInstance& s)
         s.state = scriptstate::done;
         return;
     }
-    s.argn = pop32();
-    s.argc = pop32();
-    s.value = pop32();
-    s.kind = pop32();
-    s.ptr = pop32();
-    push32(resultregister);
+    s.argn = fastpop32();
+    s.argc = fastpop32();
+    s.value = fastpop32();
+    s.kind = fastpop32();
+    s.ptr = fastpop32();
+    fastpush32(resultregister);
     s.argn = wrapadd(s.argn, 1);
     s.state = scriptstate::next;
 }
@@ -152,11 +174,11 @@ void unwindblocks(ScriptInstance& s, int32_t n)
             s.state = scriptstate::done;
             return;
         }
-        s.argn = pop32();
-        s.argc = pop32();
-        s.value = pop32();
-        s.kind = pop32();
-        s.ptr = pop32();
+        s.argn = fastpop32();
+        s.argc = fastpop32();
+        s.value = fastpop32();
+        s.kind = fastpop32();
+        s.ptr = fastpop32();
         bool isflow = s.kind == nodekind::flow;
         if (isflow && s.value == flowid::doblock) --n;
         popvalues(isflow && s.value == flowid::switchblock ? 2 : s.argn);
@@ -173,7 +195,7 @@ bool isloop(const ScriptInstance& s)
 int32_t popcount(ScriptInstance& s)
 {
     int32_t n = 1;
-    if (s.argn > 0) n = pop32();
+    if (s.argn > 0) n = fastpop32();
     popvalues(s.argn - 1);
     return n;
 }
@@ -192,7 +214,7 @@ void switchscan(ScriptInstance& s, int32_t m)
 {
     for (;;) {
         if (s.argn >= s.argc) {
-            pop32();
+            fastpop32();
             resultregister = 0;
             s.state = scriptstate::ret;
             return;
@@ -200,7 +222,7 @@ void switchscan(ScriptInstance& s, int32_t m)
         bool flow = argkind(s, s.argn) == nodekind::flow;
         bool last = s.argn == s.argc - 1;
         if ((m == 1 && flow) || (m == 0 && (!flow || last))) {
-            push32(m);
+            fastpush32(m);
             s.state = scriptstate::doarg;
             return;
         }
@@ -215,11 +237,11 @@ bool flowargument(ScriptInstance& s)
     case flowid::ifblock:
         if (s.argn == 0) s.state = scriptstate::doarg;
         else if (s.argn == 1) {
-            int32_t c = pop32();
-            push32(c);
+            int32_t c = fastpop32();
+            fastpush32(c);
             if (c == 0) {
                 s.argn = 2;
-                push32(0);
+                fastpush32(0);
             }
             s.state = scriptstate::doarg;
         } else if (s.argn == 2) finishnode(s);
@@ -228,11 +250,11 @@ bool flowargument(ScriptInstance& s)
     case flowid::whileloop:
         if (s.argn == 0) s.state = scriptstate::doarg;
         else if (s.argn == 1) {
-            if (pop32() == 0) {
+            if (fastpop32() == 0) {
                 resultregister = 0;
                 s.state = scriptstate::ret;
             } else {
-                push32(0);
+                fastpush32(0);
                 s.state = scriptstate::doarg;
             }
         } else { fatal("while statement has jumped the curb"); return false; }
@@ -240,22 +262,22 @@ bool flowargument(ScriptInstance& s)
     case flowid::forloop:
         if (s.argn == 0 || s.argn == 1 || s.argn == 3) s.state = scriptstate::doarg;
         else if (s.argn == 2) {
-            int32_t start = pop32(), ref = pop32();
-            push32(ref);
-            push32(start);
+            int32_t start = fastpop32(), ref = fastpop32();
+            fastpush32(ref);
+            fastpush32(start);
             writescriptvar(ref, start);
             s.state = scriptstate::doarg;
         } else if (s.argn == 4) {
-            int32_t step = pop32(), end = pop32(), start = pop32(), ref = pop32();
+            int32_t step = fastpop32(), end = fastpop32(), start = fastpop32(), ref = fastpop32();
             int32_t v = readscriptvar(ref);
             if ((step > 0 && v > end) || (step < 0 && v < end)) {
                 resultregister = 0;
                 s.state = scriptstate::ret;
             } else {
-                push32(ref);
-                push32(start);
-                push32(end);
-                push32(step);
+                fastpush32(ref);
+                fastpush32(start);
+                fastpush32(end);
+                fastpush32(step);
                 s.state = scriptstate::doarg;
             }
         } else { fatal("for statement is being difficult"); return false; }
@@ -263,17 +285,17 @@ bool flowargument(ScriptInstance& s)
     case flowid::switchblock:
         if (s.argn == 0) s.state = scriptstate::doarg;
         else if (s.argn == 1) {
-            push32(0);
+            fastpush32(0);
             s.state = scriptstate::doarg;
         } else {
-            int32_t a = pop32(), m = pop32();
+            int32_t a = fastpop32(), m = fastpop32();
             if (m == 0) {
-                int32_t sel = pop32();
+                int32_t sel = fastpop32();
                 if (a == sel) m = 1;
-                push32(sel);
+                fastpush32(sel);
                 switchscan(s, m);
             } else if (m == 1) {
-                pop32();
+                fastpop32();
                 resultregister = 0;
                 s.state = scriptstate::ret;
             } else {
@@ -298,9 +320,9 @@ bool flowcomplete(ScriptInstance& s)
         return true;
     case flowid::forloop: {
         if (s.argn != 5) { fatal("for fell out of bounds, landed on " + std::to_string(s.argn)); return false; }
-        pop32();
-        int32_t step = pop32();
-        push32(step);
+        fastpop32();
+        int32_t step = fastpop32();
+        fastpush32(step);
         int32_t ref;
         if (!peekstack32(3, ref)) ref = 0;
         writescriptvar(ref, wrapadd(readscriptvar(ref), step));
@@ -308,7 +330,7 @@ bool flowcomplete(ScriptInstance& s)
         return true;
     }
     case flowid::ret: {
-        int32_t v = s.argn > 0 ? pop32() : 0;
+        int32_t v = s.argn > 0 ? fastpop32() : 0;
         popvalues(s.argn - 1);
         s.ret = v;
         resultregister = v;
@@ -316,7 +338,7 @@ bool flowcomplete(ScriptInstance& s)
         return true;
     }
     case flowid::exitreturn: {
-        int32_t v = s.argn > 0 ? pop32() : 0;
+        int32_t v = s.argn > 0 ? fastpop32() : 0;
         popvalues(s.argn - 1);
         s.ret = v;
         unwindblocks(s, 9999);
@@ -338,10 +360,10 @@ bool flowcomplete(ScriptInstance& s)
         if (s.state == scriptstate::done) return true;
         if (s.kind == nodekind::flow && s.value == flowid::switchblock) {
             popvalues(2);
-            push32(2);
-            push32(0);
+            fastpush32(2);
+            fastpush32(0);
         } else if (!isloop(s)) {
-            pop32();
+            fastpop32();
             s.argn = wrapsub(s.argn, 1);
         }
         return true;
@@ -369,7 +391,7 @@ bool nextstate(ScriptInstance& s)
     case nodekind::math:
     case nodekind::command: {
         int32_t n = std::clamp(s.argc, 0, maxcommandargs);
-        for (int32_t i = n - 1; i >= 0; --i) commandargs[static_cast<size_t>(i)] = pop32();
+        for (int32_t i = n - 1; i >= 0; --i) commandargs[static_cast<size_t>(i)] = fastpop32();
         resultregister = 0;
         currentargc = n;
         if (s.kind == nodekind::math) evaluateoperator(s.value);
@@ -381,7 +403,7 @@ bool nextstate(ScriptInstance& s)
     case nodekind::call: {
         int r = startscript(s.value, topscript + 1, false, "indirect", 0);
         if (r == 1) {
-            for (int32_t i = s.argc - 1; i >= 0; --i) storeargument(i, pop32());
+            for (int32_t i = s.argc - 1; i >= 0; --i) storeargument(i, fastpop32());
         } else {
             popvalues(s.argc);
             resultregister = 0;
@@ -422,14 +444,6 @@ Finish finishscript()
     return Finish::go;
 }
 
-// A script that never waits keeps the tick; the close button still ends the program.
-void pollclose()
-{
-    if (++closepoll < closepollnodes) return;
-    closepoll = 0;
-    platform::sleepms(0);
-    if (keyval(-1) > 0) exitprogram(false, 0);
-}
 
 // The execution loop; true when the step must start over.
 bool executionloop()
@@ -447,7 +461,7 @@ bool executionloop()
             stopallscripts();
             return false;
         }
-        pollclose();
+        pollclose(1);
         switch (s.state) {
         case scriptstate::doarg: descend(s); break;
         case scriptstate::read: if (!readnode(s)) return false; break;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct CachedScript {
     int32_t localcount = 0;
     int32_t argcount = 0;
     int32_t stringtable = 0;
+    // 1 at the offset of every node the fast form may run in one host call
+    // (see markpurenodes); sized like code.
+    std::vector<uint8_t> pure;
 };
 
 namespace scriptstate {
@@ -81,6 +85,32 @@ inline void writeheap(int64_t cell, int32_t v)
     if (cell >= 0 && cell < heapcells) heap[static_cast<size_t>(cell)] = v;
 }
 
+// The evaluation stack's bytes (evalstack.cpp). The interpreter pushes and
+// pops in place while there is room and leaves growth and underflow to
+// push32 / pop32.
+struct EvalStack {
+    std::vector<uint8_t> buf;
+    size_t used = 0;
+};
+extern EvalStack evalstack;
+inline void fastpush32(int32_t v)
+{
+    if (evalstack.used + 4 <= evalstack.buf.size()) {
+        std::memcpy(evalstack.buf.data() + evalstack.used, &v, 4);
+        evalstack.used += 4;
+    } else {
+        push32(v);
+    }
+}
+inline int32_t fastpop32()
+{
+    if (evalstack.used < 4) return pop32();
+    evalstack.used -= 4;
+    int32_t v;
+    std::memcpy(&v, evalstack.buf.data() + evalstack.used, 4);
+    return v;
+}
+
 // 32-bit two's-complement arithmetic without undefined behaviour.
 inline int32_t wrapadd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 inline int32_t wrapsub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
@@ -106,6 +136,26 @@ bool peekstack32(int k, int32_t& out);
 // Nodes the interpreter may still run before it stops every script; negative
 // means no limit. Only the fuzzer and tests set it: the game has no budget.
 extern int64_t scriptnodebudget;
+// Counts nodes towards the next close-request poll and polls when due.
+extern int closepollcount;
+void pollclosenow();
+inline void pollclose(int nodes)
+{
+    closepollcount += nodes;
+    if (closepollcount >= closepollnodes) pollclosenow();
+}
+
+// The fast form. A pure subtree holds only numbers, variable reads,
+// operators, plain flow (blocks, if, while, for, switch, return) and the
+// global-variable commands: nothing in it can wait, start a script, unwind
+// past it or look at the interpreter's stacks, so it may run in one host
+// call with the same values, side effects and error messages as the state
+// machine. Off (false) sends every node through the state machine.
+extern bool scriptfastform;
+// Marks the pure nodes of a loaded script (c.pure).
+void markpurenodes(CachedScript& c);
+// Runs the pure node at p for instance s and gives its value.
+int32_t evalpure(const CachedScript& c, int32_t p, ScriptInstance& s);
 
 // Command families register a handler; runcommand offers each id to the
 // groups in order (lowest first) until one knows it. Order 0 is the group of

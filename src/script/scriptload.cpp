@@ -122,10 +122,29 @@ std::string checkscriptcode(const std::vector<int32_t>& code)
     return {};
 }
 
+namespace {
+// Where each id was last found or loaded: a call through a hint that still
+// holds its id skips the scan. Ids are unique in the cache, so the hinted
+// slot is the one the scan would find.
+std::array<int16_t, 1024> slothint = [] {
+    std::array<int16_t, 1024> h{};
+    h.fill(-1);
+    return h;
+}();
+int16_t& hintof(int id) { return slothint[static_cast<size_t>(id) & 1023]; }
+}
+
 int loadscriptcode(int id)
 {
+    if (id != 0) {
+        int h = hintof(id);
+        if (h >= 0 && h < cacheslots && scriptcache[static_cast<size_t>(h)].id == id) return h;
+    }
     for (int i = 0; i < cacheslots; ++i)
-        if (scriptcache[static_cast<size_t>(i)].id == id && id != 0) return i;
+        if (scriptcache[static_cast<size_t>(i)].id == id && id != 0) {
+            hintof(id) = static_cast<int16_t>(i);
+            return i;
+        }
 
     std::string path = scriptfile(id, ".qdz");
     if (!fileexists(path)) path = scriptfile(id, ".qdx");
@@ -194,6 +213,8 @@ int loadscriptcode(int id)
     e.localcount = locals;
     e.argcount = args;
     e.stringtable = strindex;
+    markpurenodes(e);
+    hintof(id) = static_cast<int16_t>(slot);
     ++cachedcount;
     cachedwords += static_cast<int>(words);
     return slot;

@@ -162,7 +162,7 @@ void draw(const int32_t* buffer, int cap, int s, const int32_t* palette, int pal
         int64_t words = (bytes + 1) / 2;
         if (bytes >= 0 && bytes <= cachedbytes && int64_t(s) + 2 + words <= cap) {
             const auto* raw = reinterpret_cast<const uint8_t*>(buffer + s + 2);
-            const Decoded* c = cached(mixhash(reinterpret_cast<intptr_t>(buffer), s, paloffset), false, w, h, raw,
+            const Decoded* c = cached(mixhash(reinterpret_cast<intptr_t>(buffer), s, int64_t(paloffset) * 4 + transparent * 2 + mirrored), false, w, h, raw,
                                       static_cast<size_t>(words) * sizeof(int32_t), colour, transparent, mirrored,
                                       [&](Decoded& out) {
                                           return decodesprite(buffer, cap, s, palette, palcap, paloffset,
@@ -247,7 +247,7 @@ void drawpagesprite(int srcpage, int x0, int y0, int w, int h, const int32_t* pa
     if (srcpage >= 0 && srcpage < 4 && bytes >= 0 && bytes <= cachedbytes && start >= 0 &&
         start + bytes <= pagebytes && readcolours(palette, palcap, paloffset, colour)) {
         const uint8_t* raw = usepage(srcpage).data() + start;
-        const Decoded* c = cached(mixhash(srcpage, start, paloffset), true, w, h, raw, static_cast<size_t>(bytes),
+        const Decoded* c = cached(mixhash(srcpage, start, int64_t(paloffset) * 4 + transparent * 2), true, w, h, raw, static_cast<size_t>(bytes),
                                   colour, transparent, false, [&](Decoded& out) {
                                       std::array<int32_t, 2 + cachedbytes / 2> grabbed{};
                                       grabsprite(grabbed, 0, x0, y0, w, h, srcpage);

@@ -65,7 +65,9 @@ static MapSource benchmap()
     return m;
 }
 
-int main()
+// Any arguments are handed on to the player ahead of the game, so that a run
+// can also write screenshots or a state dump to compare two builds.
+int main(int argc, char** argv)
 {
     TempDir dir;
     LumpSet lumps = demolumps();
@@ -89,11 +91,13 @@ int main()
         ends.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count());
     });
     const std::string fr = std::to_string(frames), log = (dir / "walk.log").string(), game = rpg.string();
-    std::vector<std::string> args{"veldante", "--headless", "--seed", "3", "--frames", fr, "--replay", log, game};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int code = veldantemain(static_cast<int>(args.size()), argv.data());
+    std::vector<std::string> args{"veldante", "--headless", "--seed", "3", "--frames", fr, "--replay", log};
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    args.push_back(game);
+    std::vector<char*> playerargv;
+    for (auto& a : args) playerargv.push_back(a.data());
+    playerargv.push_back(nullptr);
+    int code = veldantemain(static_cast<int>(args.size()), playerargv.data());
     if (code != 0 || static_cast<int>(ends.size()) < frames) {
         std::fprintf(stderr, "bench_frame: the player ended with %d after %zu frames\n", code, ends.size());
         return 1;

@@ -1,10 +1,12 @@
 // Sprite bytes between pages and sprite buffers, and sprite drawing.
 #include "gfx/sprite.h"
 
+#include "gfx/spriteblit.h"
 #include "gfx/video.h"
 #include "util/debuglog.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,7 +21,7 @@ int64_t spritebytes(int64_t w, int64_t h)
 
 struct Decoded {
     int w = 0, h = 0;
-    std::vector<uint8_t> image, mask;   // row-major, mask 1 = drawn
+    std::vector<uint8_t> image, mask;   // row-major, mask 0xFF = drawn, 0 = not
 };
 
 // Decodes the sprite at s into a row-major image and mask; false (with one
@@ -62,7 +64,7 @@ bool decodesprite(const int32_t* buffer, int cap, int s, const int32_t* palette,
             size_t at = static_cast<size_t>(row) * w + dx;
             if (v == 0 && transparent) continue;
             d.image[at] = colour[v];
-            d.mask[at] = 1;
+            d.mask[at] = 0xFF;
         }
     }
     return true;
@@ -78,17 +80,100 @@ void blit(const Decoded& d, int x, int y, int page)
     for (int64_t row = y0; row <= y1; ++row) {
         size_t src = static_cast<size_t>((row - y) * d.w + (x0 - x));
         uint8_t* dst = pg.data() + row * pagewidth + x0;
-        const uint8_t* img = d.image.data() + src;
-        const uint8_t* msk = d.mask.data() + src;
-        for (int64_t i = 0; i <= x1 - x0; ++i)
-            if (msk[i]) dst[i] = img[i];
+        blendmasked(dst, d.image.data() + src, d.mask.data() + src, static_cast<int>(x1 - x0 + 1));
     }
+}
+
+// Decoded sprites remembered by what they were decoded from: the sprite's
+// data (its size and its raw words or page bytes), the sixteen colours and
+// the drawing mode. A hit is checked against all of that, so a sprite whose
+// buffer, page bytes or palette changed is decoded afresh, and what is drawn
+// is always what decoding the current data would draw.
+constexpr int64_t cachedbytes = 200;   // sprites up to 400 pixels: walkabouts and smaller
+constexpr size_t cacheslots = 256;
+
+struct CachedSprite {
+    bool used = false;
+    bool frompage = false, transparent = false, mirrored = false;
+    int w = 0, h = 0;
+    std::array<uint8_t, 16> colour{};
+    std::array<uint8_t, cachedbytes * 2> raw{};   // words of a buffer sprite, bytes of a page sprite
+    size_t rawsize = 0;
+    Decoded d;
+};
+
+std::vector<CachedSprite>& spritecache()
+{
+    static std::vector<CachedSprite> slots(cacheslots);
+    return slots;
+}
+
+// The sixteen colours of a palette slot; false when part of it lies outside the array.
+bool readcolours(const int32_t* palette, int palcap, int paloffset, std::array<uint8_t, 16>& colour)
+{
+    for (int v = 0; v < 16; ++v) {
+        int64_t b = int64_t(paloffset) + v;
+        if (b < 0 || b / 2 >= palcap) return false;
+        colour[v] = static_cast<uint8_t>((palette[b / 2] >> ((b & 1) * 8)) & 255);
+    }
+    return true;
+}
+
+// The cached decoding of a sprite, filled by decode on a miss; nullptr when
+// decode fails.
+template <typename Decode>
+const Decoded* cached(size_t hash, bool frompage, int w, int h, const uint8_t* raw, size_t rawsize,
+                      const std::array<uint8_t, 16>& colour, bool transparent, bool mirrored, Decode&& decode)
+{
+    CachedSprite& e = spritecache()[hash % cacheslots];
+    if (e.used && e.frompage == frompage && e.w == w && e.h == h && e.transparent == transparent &&
+        e.mirrored == mirrored && e.rawsize == rawsize && e.colour == colour &&
+        std::memcmp(e.raw.data(), raw, rawsize) == 0)
+        return &e.d;
+    e.used = false;
+    if (!decode(e.d)) return nullptr;
+    e.used = true;
+    e.frompage = frompage;
+    e.w = w;
+    e.h = h;
+    e.transparent = transparent;
+    e.mirrored = mirrored;
+    e.colour = colour;
+    e.rawsize = rawsize;
+    std::memcpy(e.raw.data(), raw, rawsize);
+    return &e.d;
+}
+
+size_t mixhash(int64_t a, int64_t b, int64_t c)
+{
+    uint64_t v = static_cast<uint64_t>(a) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(b) * 0xC2B2AE3D27D4EB4FULL ^
+                 static_cast<uint64_t>(c) * 0x165667B19E3779F9ULL;
+    return static_cast<size_t>(v ^ (v >> 29));
 }
 
 void draw(const int32_t* buffer, int cap, int s, const int32_t* palette, int palcap, int paloffset,
           int x, int y, int page, bool transparent, bool mirrored)
 {
     static Decoded d;   // reused, so a frame of sprites allocates nothing
+    std::array<uint8_t, 16> colour{};
+    if (s >= 0 && int64_t(s) + 2 <= cap && readcolours(palette, palcap, paloffset, colour)) {
+        int w = buffer[s], h = buffer[s + 1];
+        int64_t bytes = spritebytes(w, h);
+        int64_t words = (bytes + 1) / 2;
+        if (bytes >= 0 && bytes <= cachedbytes && int64_t(s) + 2 + words <= cap) {
+            const auto* raw = reinterpret_cast<const uint8_t*>(buffer + s + 2);
+            const Decoded* c = cached(mixhash(reinterpret_cast<intptr_t>(buffer), s, int64_t(paloffset) * 4 + transparent * 2 + mirrored), false, w, h, raw,
+                                      static_cast<size_t>(words) * sizeof(int32_t), colour, transparent, mirrored,
+                                      [&](Decoded& out) {
+                                          return decodesprite(buffer, cap, s, palette, palcap, paloffset,
+                                                              transparent, mirrored, out);
+                                      });
+            if (c) {
+                blit(*c, x, y, page);
+                return;
+            }
+        }
+    }
     if (decodesprite(buffer, cap, s, palette, palcap, paloffset, transparent, mirrored, d))
         blit(d, x, y, page);
     else
@@ -151,4 +236,36 @@ void drawspritemirrored(const int32_t* buffer, int cap, int s, const int32_t* pa
                         int paloffset, int x, int y, int page, bool transparent)
 {
     draw(buffer, cap, s, palette, palcap, paloffset, x, y, page, transparent, true);
+}
+
+void drawpagesprite(int srcpage, int x0, int y0, int w, int h, const int32_t* palette, int palcap, int paloffset,
+                    int x, int y, int page, bool transparent)
+{
+    int64_t bytes = spritebytes(w, h);
+    int64_t start = int64_t(y0) * pagewidth + x0;
+    std::array<uint8_t, 16> colour{};
+    if (srcpage >= 0 && srcpage < 4 && bytes >= 0 && bytes <= cachedbytes && start >= 0 &&
+        start + bytes <= pagebytes && readcolours(palette, palcap, paloffset, colour)) {
+        const uint8_t* raw = usepage(srcpage).data() + start;
+        const Decoded* c = cached(mixhash(srcpage, start, int64_t(paloffset) * 4 + transparent * 2), true, w, h, raw, static_cast<size_t>(bytes),
+                                  colour, transparent, false, [&](Decoded& out) {
+                                      std::array<int32_t, 2 + cachedbytes / 2> grabbed{};
+                                      grabsprite(grabbed, 0, x0, y0, w, h, srcpage);
+                                      return decodesprite(grabbed.data(), static_cast<int>(grabbed.size()), 0,
+                                                          palette, palcap, paloffset, transparent, false, out);
+                                  });
+        if (c) {
+            blit(*c, x, y, page);
+            return;
+        }
+    }
+    // Sprites that the cache does not hold take the long way, with its checks and log lines.
+    // A buffer just big enough for the sprite; sizes no page could hold get
+    // one that grabsprite cuts short and drawsprite then refuses, as a buffer
+    // of any smaller size would.
+    const int64_t words = std::clamp<int64_t>((bytes + 1) / 2, 0, pagebytes / 2 + 1);
+    std::vector<int32_t> grabbed(static_cast<size_t>(2 + words), 0);
+    grabsprite(grabbed.data(), static_cast<int>(grabbed.size()), 0, x0, y0, w, h, srcpage);
+    drawsprite(grabbed.data(), static_cast<int>(grabbed.size()), 0, palette, palcap, paloffset, x, y, page,
+               transparent);
 }

@@ -15,6 +15,12 @@ void drawsprite(const int32_t* buffer, int cap, int s, const int32_t* palette, i
                 int paloffset, int x, int y, int page, bool transparent);
 void drawspritemirrored(const int32_t* buffer, int cap, int s, const int32_t* palette, int palcap,
                         int paloffset, int x, int y, int page, bool transparent);
+// Draws the w x h sprite whose data bytes lie in page srcpage from linear
+// offset y0 * 320 + x0: the same as grabsprite into a buffer of its own and
+// drawsprite from there, but decoded sprites are remembered, so a walkabout
+// frame drawn again with the same bytes and colours is not decoded again.
+void drawpagesprite(int srcpage, int x0, int y0, int w, int h, const int32_t* palette, int palcap, int paloffset,
+                    int x, int y, int page, bool transparent);
 
 template <typename A> void grabsprite(A& b, int s, int x, int y, int w, int h, int page)
 {

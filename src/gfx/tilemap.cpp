@@ -1,6 +1,7 @@
 // Tile-map accessors and map drawing with a one-tile cache.
 #include "gfx/tilemap.h"
 
+#include "gfx/spriteblit.h"
 #include "gfx/video.h"
 #include "util/debuglog.h"
 
@@ -23,7 +24,6 @@ struct MapView {
 struct TileCache {
     int tile = -1;   // none
     std::array<uint8_t, 400> image{};
-    std::array<uint8_t, 400> mask{};   // 1 = opaque
 } cache;
 
 int64_t mapwidth(const int32_t* a, int cap) { return cap >= 2 ? a[0] : 0; }
@@ -52,7 +52,6 @@ void filltilecache(int t)
     for (int row = 0; row < 20; ++row) {
         const uint8_t* src = p.data() + (ty + row) * pagewidth + tx;
         std::memcpy(cache.image.data() + row * 20, src, 20);
-        for (int i = 0; i < 20; ++i) cache.mask[row * 20 + i] = src[i] != 0;
     }
     cache.tile = t;
 }
@@ -122,29 +121,36 @@ void drawmap(int x, int y, int layer, int selection, int page, bool transparent)
     const ClipRect c = cliprect();
     // The tileset in page 3 may have changed since the last draw.
     cache.tile = -1;
+    // Tiles are read straight from the tileset page, unless the map is drawn
+    // onto that page itself: then each tile is copied out before it is drawn,
+    // because a tile may read back what an earlier tile of this draw wrote.
+    const bool ontotileset = &pg == &vpage(3);
+    const uint8_t* tileset = vpage(3).data();
     int64_t w = mapwidth(view.tiles, view.tilecap), h = mapheight(view.tiles, view.tilecap);
+    const bool wraps = view.outside == -1;
+    if (wraps && (w <= 0 || h <= 0)) {
+        setclip();
+        return;
+    }
     bool outofrange = false;
     int64_t firstrow = (y >= 0) ? y / 20 : -((-int64_t(y) + 19) / 20);
     int64_t firstcol = (x >= 0) ? x / 20 : -((-int64_t(x) + 19) / 20);
     int sy0 = -static_cast<int>(wrap(y, 20)), sx0 = -static_cast<int>(wrap(x, 20));
+    const int64_t layerbase = int64_t(layer) * w * h;
     for (int64_t ty = firstrow, sy = sy0; sy < 200; ++ty, sy += 20) {
-        for (int64_t tx = firstcol, sx = sx0; sx < 320; ++tx, sx += 20) {
-            int64_t cx = tx, cy = ty;
+        // The rows of this band of tiles that lie inside the clip rectangle.
+        const int y0 = static_cast<int>(std::max<int64_t>(sy, c.top)), y1 = static_cast<int>(std::min<int64_t>(sy + 19, c.bottom));
+        int64_t cy = wraps ? wrap(ty, h) : ty;
+        const bool rowinside = wraps || (cy >= 0 && cy < h);
+        int64_t cx = wraps ? wrap(firstcol, w) : firstcol;
+        for (int64_t sx = sx0; sx < 320; sx += 20, cx = (wraps && cx + 1 == w) ? 0 : cx + 1) {
             int t;
-            bool inside = true;
-            if (view.outside == -1) {
-                if (w <= 0 || h <= 0) continue;
-                cx = wrap(cx, w);
-                cy = wrap(cy, h);
-            } else if (cx < 0 || cy < 0 || cx >= w || cy >= h) {
-                inside = false;
-            }
-            if (inside) {
-                int b = readbyte(view.tiles, view.tilecap, int64_t(cx) + cy * w + int64_t(layer) * w * h);
+            if (rowinside && (wraps || (cx >= 0 && cx < w))) {
+                int b = readbyte(view.tiles, view.tilecap, cx + cy * w + layerbase);
                 if (layer < 0 || b < 0) { outofrange = true; continue; }
                 t = b;
                 if (selection == 1 || selection == 2) {
-                    int pb = readbyte(view.pass, view.passcap, int64_t(cx) + cy * w);
+                    int pb = readbyte(view.pass, view.passcap, cx + cy * w);
                     bool overhead = pb > 0 && (pb & 128);
                     if ((selection == 1) == overhead) continue;
                 }
@@ -154,22 +160,30 @@ void drawmap(int x, int y, int layer, int selection, int page, bool transparent)
             if (t >= 160 && t <= 207) t = static_cast<int>(wrap(int64_t(t) + view.anim1, 160));
             else if (t >= 208 && t <= 255) t = static_cast<int>(wrap(int64_t(t) + view.anim2 - 48, 160));
             else if (t < 0 || t > 255) { outofrange = true; continue; }
-            if (t != cache.tile) filltilecache(t);
             // The part of this tile that lies inside the clip rectangle.
             int x0 = static_cast<int>(std::max<int64_t>(sx, c.left)), x1 = static_cast<int>(std::min<int64_t>(sx + 19, c.right));
-            int y0 = static_cast<int>(std::max<int64_t>(sy, c.top)), y1 = static_cast<int>(std::min<int64_t>(sy + 19, c.bottom));
             if (x0 > x1 || y0 > y1) continue;
-            int n = x1 - x0 + 1;
-            for (int row = y0; row <= y1; ++row) {
-                size_t src = static_cast<size_t>((row - sy) * 20 + (x0 - sx));
-                uint8_t* dst = pg.data() + row * pagewidth + x0;
+            const uint8_t* src;
+            int stride;
+            if (ontotileset) {
+                if (t != cache.tile) filltilecache(t);
+                src = cache.image.data();
+                stride = 20;
+            } else {
+                src = tileset + (20 * (t / 16)) * pagewidth + 20 * (t % 16);
+                stride = pagewidth;
+            }
+            const int n = x1 - x0 + 1;
+            src += (y0 - sy) * stride + (x0 - sx);
+            uint8_t* dst = pg.data() + y0 * pagewidth + x0;
+            for (int row = y0; row <= y1; ++row, src += stride, dst += pagewidth) {
+                // Whole rows have a known length, so their copies compile to a few moves.
                 if (!transparent) {
-                    std::memcpy(dst, cache.image.data() + src, static_cast<size_t>(n));
+                    if (n == 20) std::memcpy(dst, src, 20);
+                    else std::memcpy(dst, src, static_cast<size_t>(n));
                 } else {
-                    const uint8_t* img = cache.image.data() + src;
-                    const uint8_t* msk = cache.mask.data() + src;
-                    for (int i = 0; i < n; ++i)
-                        if (msk[i]) dst[i] = img[i];
+                    if (n == 20) blendnonzero(dst, src, 20);
+                    else blendnonzero(dst, src, n);
                 }
             }
         }

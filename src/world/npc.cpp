@@ -144,6 +144,27 @@ static void choosemove(NpcInstance& c, int type)
     }
 }
 
+// One axis of a destination tile, compared the way samedest compares it: the
+// same tile, or the same tile modulo the map size when the map's edges join.
+struct DestAxis {
+    bool modular;
+    int64_t size;
+    int tile;
+    int64_t lo, hi;   // the pixel range that rounds down to tile
+
+    DestAxis(int32_t pos, int32_t step, int mapsize)
+        : modular(edgemode() != 0 && mapsize > 0), size(mapsize), tile(desttile(pos, step)),
+          lo(int64_t(tile) * 20), hi(int64_t(tile) * 20 + 19)
+    {
+    }
+    bool matches(int32_t pos, int32_t step) const
+    {
+        auto v = static_cast<int32_t>(static_cast<int64_t>(pos) - std::clamp(step, -20, 20));
+        if (!modular) return v >= lo && v <= hi;
+        return (static_cast<int64_t>(floordiv20(v)) - tile) % size == 0;
+    }
+};
+
 // Collision tests at a step start; true when the step was cancelled.
 static bool npcblocked(int n, NpcInstance& c, const NpcDef& d)
 {
@@ -154,10 +175,13 @@ static bool npcblocked(int n, NpcInstance& c, const NpcDef& d)
         return true;
     }
     if (genbit(genword::suspend, suspendbit::npcwalls)) return false;
+    // Every other NPC is tested against this one's destination: work that out
+    // once, so that each test is a subtraction and a range check.
+    const DestAxis ax(c.x, c.stepx, mapwidth()), ay(c.y, c.stepy, mapheight());
     for (int m = 0; m < npcinstances; ++m) {
         const NpcInstance& o = npcs[m];
         if (m == n || o.id <= 0) continue;
-        if (samedest(o.x, o.y, o.stepx, o.stepy, c.x, c.y, c.stepx, c.stepy)) {
+        if (ax.matches(o.x, o.stepx) && ay.matches(o.y, o.stepy)) {
             c.stepx = c.stepy = 0;
             bump(c, type);
             return true;

@@ -14,10 +14,8 @@
 // A walkabout frame: 20 x 20 pixels of 4 bits, 200 bytes, eight per set.
 void drawwalkframe(int row, int frame, int palslot, int x, int y, int page)
 {
-    std::array<int32_t, 2 + 100> sprite{};
-    grabsprite(sprite.data(), static_cast<int>(sprite.size()), 0, (frame & 7) * 200, row, 20, 20, 2);
-    drawsprite(sprite.data(), static_cast<int>(sprite.size()), 0, walkpalettes.data(),
-               static_cast<int>(walkpalettes.size()), palslot * 16, x, y, page, true);
+    drawpagesprite(2, (frame & 7) * 200, row, 20, 20, walkpalettes.data(), static_cast<int>(walkpalettes.size()),
+                   palslot * 16, x, y, page, true);
 }
 
 // On screen, or one map width or height away on a wrapping map; gives the

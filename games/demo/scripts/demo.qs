@@ -1,6 +1,6 @@
 ; The demo game's scripts. Script ids are what game.json refers to: the
 ; new-game script (1), the first map's autorun script (2), the innkeeper
-; NPC (3) and the timer that ends the welcome period (4).
+; NPC (3), the timer that ends the welcome period (4) and the signpost (5).
 
 (global visits 1)       ; how often the innkeeper was spoken to
 (global welcome 2)      ; 1 while the welcome timer runs
@@ -40,3 +40,12 @@
 (script 4 welcomeend (timer)
   (setvar welcome 0)
   (settag welcomeover 1))
+
+; The signpost by the path: after its box, the camera glides to the pond,
+; rests there a moment and comes back to the party.
+(script 5 signpost (arg ref)
+  (waitfortextbox)
+  (focuscamera 15 9 4)
+  (waitforcamera)
+  (wait 20)
+  (camerafollowshero 0))

@@ -87,6 +87,30 @@ void carryoutscriptrequests()
     r.loadslot = -1;
 }
 
+// Requests the world steps leave because they need a screen of their own.
+void carryoutworldrequests()
+{
+    WorldRequests& r = walk.req;
+    if (r.harmflash != 0) {
+        rectangle(0, 0, 320, 200, r.harmflash, vispage);
+        setvispage(vispage);
+        r.harmflash = 0;
+    }
+    // Battles, shops and inns are not built yet: the request is noted and dropped.
+    if (r.battle >= 0) {
+        debuglog("battle with formation " + std::to_string(r.battle) + " skipped: battles are not built yet");
+        r.battle = -1;
+    }
+    if (r.shop >= 0) {
+        debuglog("shop " + std::to_string(r.shop) + " not opened: shops are not built yet");
+        r.shop = -1;
+    }
+    if (r.inn >= 0) {
+        debuglog("inn not opened: inns are not built yet");
+        r.inn = -1;
+    }
+}
+
 void debugkeys()
 {
     const bool box = textboxshowing();
@@ -235,6 +259,7 @@ void walkabout()
         setmapdata(mappass, mappass, 0, 0);                                      // 10
         partystep();
         npcstep();
+        carryoutworldrequests();
         if (!genbit(genword::options, optionbit::nodebugkeys)) debugkeys();                    // 11
         // 12: load requests come with saved games.
         // 13: random encounters come with battles.

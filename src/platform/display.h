@@ -55,9 +55,6 @@ void setscriptedmouse(const RawMouse& m);
 enum class PresentPath { surface, texture };
 void setpresentpath(PresentPath path);
 PresentPath presentpath();
-// The SDL identity of the open window, 0 when there is none (tests read the
-// window system's own copy of its pixels through it).
-uint32_t windowid();
 
 // Reads the window's pixels as shown (window size, 0xAARRGGBB) for tests and
 // benchmarks. False when there is no real window.

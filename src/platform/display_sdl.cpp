@@ -270,14 +270,12 @@ bool openwindow(const WindowShape& shape, const std::string& caption, std::strin
     w.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 w.shape.width, w.shape.height, flags);
     bool ready = false;
-    if (w.window && wantedpath == PresentPath::surface) {
-        // Without this SDL backs the window surface with a hidden renderer
-        // and texture, which under a software GL costs many times the
-        // window system's own image transfer (shared memory on a local X
-        // server) that the surface is meant to use.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        ready = SDL_GetWindowSurface(w.window) != nullptr;
-    }
+    // Without this SDL backs a window surface (ours, or the software
+    // renderer's) with a hidden GL renderer and texture, which under a
+    // software GL costs many times the window system's own image transfer
+    // (shared memory on a local X server) that the surface is meant to use.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (w.window && wantedpath == PresentPath::surface) ready = SDL_GetWindowSurface(w.window) != nullptr;
     if (w.window && !ready) {
         // No window surface here (or the texture path was asked for).
         w.renderer = SDL_CreateRenderer(w.window, -1, 0);
@@ -400,8 +398,6 @@ PresentPath presentpath()
     if (w.sdl && w.window) return PresentPath::surface;
     return wantedpath;
 }
-
-uint32_t windowid() { return w.sdl && w.window ? SDL_GetWindowID(w.window) : 0; }
 
 bool readwindowpixels(std::vector<uint32_t>& out, int& width, int& height)
 {

@@ -77,23 +77,31 @@ double median(std::vector<double> v)
 }
 
 // The floor the window system sets: SDL showing an unchanged window-sized
-// texture, no page to expand and nothing to scale.
-double barepresent(int zoom)
+// picture, no page to expand and nothing to scale; through a renderer and
+// texture, or through the window surface.
+double barepresent(int zoom, bool surface)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
     int w = 320 * zoom, h = 200 * zoom;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Window* win = SDL_CreateWindow("bare", 0, 0, w, h, 0);
-    SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
+    SDL_Renderer* ren = win && !surface ? SDL_CreateRenderer(win, -1, 0) : nullptr;
     SDL_Texture* tex = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
+    SDL_Surface* sur = win && surface ? SDL_GetWindowSurface(win) : nullptr;
     double result = 0;
-    if (tex) {
+    if (tex || sur) {
         std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0xFF336699u);
-        SDL_UpdateTexture(tex, nullptr, pixels.data(), w * 4);
+        if (tex) SDL_UpdateTexture(tex, nullptr, pixels.data(), w * 4);
+        if (sur) SDL_FillRect(sur, nullptr, 0xFF336699u);
         std::vector<double> times;
         for (int i = 0; i < 420; ++i) {
             double t0 = seconds();
-            SDL_RenderCopy(ren, tex, nullptr, nullptr);
-            SDL_RenderPresent(ren);
+            if (tex) {
+                SDL_RenderCopy(ren, tex, nullptr, nullptr);
+                SDL_RenderPresent(ren);
+            } else {
+                SDL_UpdateWindowSurface(win);
+            }
             double t1 = seconds();
             if (i >= 20) times.push_back((t1 - t0) * 1e6);
         }
@@ -107,8 +115,9 @@ double barepresent(int zoom)
 }
 
 // Median microseconds of one present and of one copy of the window's bytes.
-bool measure(int zoom, const char* renderer, double& present, double& copy)
+bool measure(int zoom, platform::PresentPath path, const char* renderer, double& present, double& copy)
 {
+    platform::setpresentpath(path);
     if (renderer) ::setenv("SDL_RENDER_DRIVER", renderer, 1);
     else ::unsetenv("SDL_RENDER_DRIVER");
     resetdisplay();
@@ -163,24 +172,34 @@ int main()
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     platform::setheadless(false);
     int status = 0;
-    const char* renderers[] = {nullptr, "software"};
+    struct Way {
+        platform::PresentPath path;
+        const char* renderer;
+        const char* name;
+    };
+    const Way ways[] = {{platform::PresentPath::surface, nullptr, "window surface"},
+                        {platform::PresentPath::texture, nullptr, "texture, default renderer"},
+                        {platform::PresentPath::texture, "software", "texture, software renderer"}};
     std::vector<std::string> summary;
-    for (const char* r : renderers) {
+    for (const Way& way : ways) {
         for (int zoom : {2, 3}) {
             double present = 0, copy = 0;
-            if (!measure(zoom, r, present, copy)) {
+            if (!measure(zoom, way.path, way.renderer, present, copy)) {
                 status = 1;
                 continue;
             }
-            double bare = barepresent(zoom);
+            const bool surface = way.path == platform::PresentPath::surface;
+            if (way.renderer) ::setenv("SDL_RENDER_DRIVER", way.renderer, 1);
+            else ::unsetenv("SDL_RENDER_DRIVER");
+            double bare = barepresent(zoom, surface);
             double ratio = copy > 0 ? present / copy : 0;
-            std::printf("zoom %d, %s renderer: present %.1f us, bare SDL present of an unchanged window %.1f us "
-                        "(ratio %.2f), copy of %dx%dx4 bytes %.1f us\n",
-                        zoom, r ? r : "default", present, bare, bare > 0 ? present / bare : 0.0, 320 * zoom,
-                        200 * zoom, copy, copy);
+            std::printf("zoom %d, %s: present %.1f us; bare SDL present of an unchanged window the same way %.1f us "
+                        "(%.2f copies; present / bare %.2f); copy of %dx%dx4 bytes %.1f us\n",
+                        zoom, way.name, present, bare, copy > 0 ? bare / copy : 0.0, bare > 0 ? present / bare : 0.0,
+                        320 * zoom, 200 * zoom, copy);
             char line[200];
             std::snprintf(line, sizeof line, "zoom %d %s: present / copy ratio %.2f (goal at most 3)", zoom,
-                          r ? r : "default", ratio);
+                          way.name, ratio);
             summary.push_back(line);
         }
     }

@@ -47,6 +47,15 @@ void warpmouse(int x, int y);
 // Headless (tests): the mouse the in-memory display reports.
 void setscriptedmouse(const RawMouse& m);
 
+// How pages reach a real window: written zoomed into the window's own
+// surface (the usual way), or through a streaming texture the renderer
+// scales (also taken where the window system gives no surface). The wish is
+// read when the window opens; presentpath() tells which one an open window
+// uses.
+enum class PresentPath { surface, texture };
+void setpresentpath(PresentPath path);
+PresentPath presentpath();
+
 // Reads the window's pixels as shown (window size, 0xAARRGGBB) for tests and
 // benchmarks. False when there is no real window.
 bool readwindowpixels(std::vector<uint32_t>& out, int& width, int& height);

@@ -1,7 +1,14 @@
 // The window service on SDL2, and its headless twin. A page is expanded
-// through the colour table into a 320 x 200 streaming texture and drawn
-// scaled by the integer zoom with nearest-neighbour sampling, placed at the
-// picture offset and, in full screen, centred with its scale kept.
+// through the colour table and scaled by the integer zoom with
+// nearest-neighbour sampling, placed at the picture offset and, in full
+// screen, centred with its scale kept.
+//
+// Two ways to the screen. The usual one writes the zoomed pixels straight
+// into the window's own surface and hands only the picture rectangle to the
+// window system (which, on X, goes through shared memory where the server
+// offers it): one pass over the window's bytes on our side. The other, kept
+// for window systems that give no window surface (and selectable), expands
+// into a 320 x 200 streaming texture that the renderer scales.
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/platform.h"
@@ -33,13 +40,20 @@ struct IgnoreSystemLeaks {
 constexpr int srcw = 320, srch = 200;
 constexpr uint32_t videosubsystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
 
+PresentPath wantedpath = PresentPath::surface;
+
 struct Window {
     bool open = false;
     bool sdl = false;          // false: the headless display
     WindowShape shape;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    SDL_Renderer* renderer = nullptr;   // only on the texture path
     SDL_Texture* texture = nullptr;
+    // The window surface as last drawn on: a new pointer or size means it
+    // was made again (the window changed size) and its margins need clearing.
+    SDL_Surface* surface = nullptr;
+    int surfacew = 0, surfaceh = 0;
+    SDL_Surface* staging = nullptr;     // 320 x 200 ARGB, for surfaces that are not 32-bit
     std::vector<uint8_t> page;             // the last presented page, empty before the first
     std::array<uint32_t, 256> colours{};
     RawMouse scripted;
@@ -47,26 +61,90 @@ struct Window {
 
 Window w;
 
+// The size of what the picture is placed in: the renderer's output, or the
+// window (its surface has the window's size).
+bool outputsize(int& ow, int& oh)
+{
+    ow = oh = 0;
+    if (w.renderer) return SDL_GetRendererOutputSize(w.renderer, &ow, &oh) == 0;
+    if (!w.window) return false;
+    SDL_GetWindowSize(w.window, &ow, &oh);
+    return true;
+}
+
 // Where the window's own area lies inside the drawable output: at 0, 0 in a
 // window, centred in desktop full screen.
 void windoworigin(int& ox, int& oy)
 {
     ox = oy = 0;
-    if (!w.renderer) return;
     int ow = 0, oh = 0;
-    if (SDL_GetRendererOutputSize(w.renderer, &ow, &oh) != 0) return;
+    if (!outputsize(ow, oh)) return;
     ox = std::max(0, (ow - w.shape.width) / 2);
     oy = std::max(0, (oh - w.shape.height) / 2);
 }
 
-bool renderersettled()
+// Whether the output has taken the size the last mode switch asked for.
+bool outputsettled()
 {
-    int ow = 0, oh = 0;
-    SDL_Rect vp{};
-    if (SDL_GetRendererOutputSize(w.renderer, &ow, &oh) != 0) return true;
-    SDL_RenderSetViewport(w.renderer, nullptr);
-    SDL_RenderGetViewport(w.renderer, &vp);
-    return vp.w == ow && vp.h == oh;
+    if (w.renderer) {
+        int ow = 0, oh = 0;
+        SDL_Rect vp{};
+        if (SDL_GetRendererOutputSize(w.renderer, &ow, &oh) != 0) return true;
+        SDL_RenderSetViewport(w.renderer, nullptr);
+        SDL_RenderGetViewport(w.renderer, &vp);
+        return vp.w == ow && vp.h == oh;
+    }
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w.window, &ww, &wh);
+    if (w.shape.windowed) return ww == w.shape.width && wh == w.shape.height;
+    SDL_Rect b{};
+    int display = SDL_GetWindowDisplayIndex(w.window);
+    if (display < 0 || SDL_GetDisplayBounds(display, &b) != 0) return true;
+    return ww == b.w && wh == b.h;
+}
+
+// Writes the page, zoomed, into 32-bit pixels: each page row is expanded
+// once and the row is copied for the rest of its zoom.
+template <int Z>
+void expandrows(uint8_t* dst, int pitch, const uint8_t* src, const uint32_t* table, int zoom)
+{
+    const int z = Z > 0 ? Z : zoom;
+    const size_t rowbytes = static_cast<size_t>(srcw) * z * 4;
+    for (int y = 0; y < srch; ++y, src += srcw) {
+        auto* row = reinterpret_cast<uint32_t*>(dst);
+        if constexpr (Z == 1) {
+            for (int x = 0; x < srcw; ++x) row[x] = table[src[x]];
+        } else if constexpr (Z == 2) {
+            for (int x = 0; x < srcw; ++x) {
+                uint32_t c = table[src[x]];
+                row[2 * x] = c;
+                row[2 * x + 1] = c;
+            }
+        } else if constexpr (Z == 3) {
+            for (int x = 0; x < srcw; ++x) {
+                uint32_t c = table[src[x]];
+                row[3 * x] = c;
+                row[3 * x + 1] = c;
+                row[3 * x + 2] = c;
+            }
+        } else {
+            for (int x = 0; x < srcw; ++x) std::fill_n(row + static_cast<ptrdiff_t>(x) * z, z, table[src[x]]);
+        }
+        uint8_t* first = dst;
+        dst += pitch;
+        for (int k = 1; k < z; ++k, dst += pitch) std::memcpy(dst, first, rowbytes);
+    }
+}
+
+void expand(uint8_t* dst, int pitch, const uint32_t* table, int zoom)
+{
+    const uint8_t* src = w.page.data();
+    switch (zoom) {
+    case 1: expandrows<1>(dst, pitch, src, table, zoom); break;
+    case 2: expandrows<2>(dst, pitch, src, table, zoom); break;
+    case 3: expandrows<3>(dst, pitch, src, table, zoom); break;
+    default: expandrows<0>(dst, pitch, src, table, zoom); break;
+    }
 }
 
 void filltexture()
@@ -74,17 +152,12 @@ void filltexture()
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) != 0) return;
-    const uint8_t* src = w.page.data();
-    for (int y = 0; y < srch; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-        for (int x = 0; x < srcw; ++x) row[x] = w.colours[src[x]];
-        src += srcw;
-    }
+    expand(static_cast<uint8_t*>(pixels), pitch, w.colours.data(), 1);
     SDL_UnlockTexture(w.texture);
 }
 
-// Draws the kept picture into the back buffer; the rows above and below the
-// picture stay black.
+// Draws the kept picture into the renderer's back buffer; the rows above and
+// below the picture stay black.
 void renderpicture()
 {
     // The output may have just changed size (full screen); draw on all of it.
@@ -98,16 +171,75 @@ void renderpicture()
     SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
 }
 
-void show()
+// Draws the kept picture into the window surface. Returns the rectangle that
+// changed; all of the surface when it is new (or the whole was asked for),
+// since then its margins are cleared too.
+bool drawsurface(bool whole, SDL_Rect& changed)
 {
-    if (!w.sdl || !w.renderer) return;
-    if (!w.page.empty()) filltexture();
-    renderpicture();
-    SDL_RenderPresent(w.renderer);
+    SDL_Surface* s = SDL_GetWindowSurface(w.window);
+    if (!s) return false;
+    if (s != w.surface || s->w != w.surfacew || s->h != w.surfaceh) {
+        w.surface = s;
+        w.surfacew = s->w;
+        w.surfaceh = s->h;
+        whole = true;
+    }
+    if (whole) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    changed = SDL_Rect{0, 0, s->w, s->h};
+    if (w.page.empty()) return whole;
+    int ox = 0, oy = 0;
+    windoworigin(ox, oy);
+    const int z = w.shape.zoom;
+    SDL_Rect pic{ox, oy + w.shape.offset, srcw * z, srch * z};
+    SDL_Rect visible{};
+    if (!SDL_IntersectRect(&pic, &changed, &visible)) return whole;
+    if (!whole) changed = visible;
+    const SDL_PixelFormat* f = s->format;
+    const bool fits = visible.w == pic.w && visible.h == pic.h;
+    if (f->BytesPerPixel == 4 && fits) {
+        std::array<uint32_t, 256> mapped;
+        const uint32_t* table = w.colours.data();
+        if (f->Rmask != 0xFF0000u || f->Gmask != 0xFF00u || f->Bmask != 0xFFu) {
+            for (size_t i = 0; i < 256; ++i) {
+                uint32_t c = w.colours[i];
+                mapped[i] = SDL_MapRGB(f, uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+            }
+            table = mapped.data();
+        }
+        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+        expand(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(pic.y) * s->pitch + pic.x * 4, s->pitch,
+               table, z);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    } else {
+        // Other pixel depths, or a picture larger than the window: expand at
+        // page size and let SDL's nearest-neighbour stretch convert and clip.
+        if (!w.staging) w.staging = SDL_CreateRGBSurfaceWithFormat(0, srcw, srch, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!w.staging) return whole;
+        expand(static_cast<uint8_t*>(w.staging->pixels), w.staging->pitch, w.colours.data(), 1);
+        SDL_BlitScaled(w.staging, nullptr, s, &pic);
+    }
+    return true;
+}
+
+void show(bool whole = false)
+{
+    if (!w.sdl) return;
+    if (w.renderer) {
+        if (!w.page.empty()) filltexture();
+        renderpicture();
+        SDL_RenderPresent(w.renderer);
+        return;
+    }
+    if (!w.window) return;
+    SDL_Rect changed{};
+    if (drawsurface(whole, changed)) SDL_UpdateWindowSurfaceRects(w.window, &changed, 1);
 }
 
 void destroy()
 {
+    if (w.staging) SDL_FreeSurface(w.staging);
+    w.staging = nullptr;
+    w.surface = nullptr;
     if (w.texture) SDL_DestroyTexture(w.texture);
     if (w.renderer) SDL_DestroyRenderer(w.renderer);
     if (w.window) SDL_DestroyWindow(w.window);
@@ -137,11 +269,23 @@ bool openwindow(const WindowShape& shape, const std::string& caption, std::strin
     Uint32 flags = shape.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     w.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 w.shape.width, w.shape.height, flags);
-    if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-    if (w.renderer) {
-        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, srcw, srch);
+    bool ready = false;
+    // Without this SDL backs a window surface (ours, or the software
+    // renderer's) with a hidden GL renderer and texture, which under a
+    // software GL costs many times the window system's own image transfer
+    // (shared memory on a local X server) that the surface is meant to use.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (w.window && wantedpath == PresentPath::surface) ready = SDL_GetWindowSurface(w.window) != nullptr;
+    if (w.window && !ready) {
+        // No window surface here (or the texture path was asked for).
+        w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+        if (w.renderer) {
+            w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, srcw,
+                                          srch);
+        }
+        ready = w.texture != nullptr;
     }
-    if (!w.texture) {
+    if (!ready) {
         if (why) *why = std::string("no window could be opened (") + SDL_GetError() + ")";
         destroy();
         SDL_QuitSubSystem(videosubsystems);
@@ -151,9 +295,7 @@ bool openwindow(const WindowShape& shape, const std::string& caption, std::strin
     w.open = true;
     w.sdl = true;
     openjoysticks();
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
-    SDL_RenderPresent(w.renderer);
+    show(true);
     return true;
 }
 
@@ -176,13 +318,13 @@ void setwindowmode(bool windowed)
     if (!w.sdl || !w.window) return;
     SDL_SetWindowFullscreen(w.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (windowed) SDL_SetWindowSize(w.window, w.shape.width, w.shape.height);
-    // The renderer learns the new size from the window system's answer, which
+    // The output learns the new size from the window system's answer, which
     // comes a moment later; drawing before it would place the picture wrongly.
-    for (int i = 0; i < 100 && !renderersettled(); ++i) {
+    for (int i = 0; i < 100 && !outputsettled(); ++i) {
         SDL_PumpEvents();
-        if (!renderersettled()) SDL_Delay(5);
+        if (!outputsettled()) SDL_Delay(5);
     }
-    show();
+    show(true);
 }
 
 void setcaption(const std::string& text)
@@ -246,21 +388,46 @@ void setscriptedmouse(const RawMouse& m) { w.scripted = m; }
 // The SDL side keeps the wheel in the same record the headless side scripts.
 void addwheel(int dy) { w.scripted.wheel += dy; }
 bool sdlactive() { return w.sdl && w.window; }
-void reshow() { show(); }
+void reshow() { show(true); }
+
+void setpresentpath(PresentPath path) { wantedpath = path; }
+
+PresentPath presentpath()
+{
+    if (w.sdl && w.renderer) return PresentPath::texture;
+    if (w.sdl && w.window) return PresentPath::surface;
+    return wantedpath;
+}
 
 bool readwindowpixels(std::vector<uint32_t>& out, int& width, int& height)
 {
-    if (!w.sdl || !w.renderer) return false;
-    if (!w.page.empty()) filltexture();
-    renderpicture();
+    if (!w.sdl || !w.window) return false;
     int ox = 0, oy = 0;
-    windoworigin(ox, oy);
     width = w.shape.width;
     height = w.shape.height;
     out.assign(static_cast<size_t>(width) * height, 0);
+    if (w.renderer) {
+        if (!w.page.empty()) filltexture();
+        renderpicture();
+        windoworigin(ox, oy);
+        SDL_Rect r{ox, oy, width, height};
+        int rc = SDL_RenderReadPixels(w.renderer, &r, SDL_PIXELFORMAT_ARGB8888, out.data(), width * 4);
+        SDL_RenderPresent(w.renderer);
+        return rc == 0;
+    }
+    show(true);
+    SDL_Surface* s = w.surface;
+    if (!s) return false;
+    windoworigin(ox, oy);
     SDL_Rect r{ox, oy, width, height};
-    int rc = SDL_RenderReadPixels(w.renderer, &r, SDL_PIXELFORMAT_ARGB8888, out.data(), width * 4);
-    SDL_RenderPresent(w.renderer);
+    SDL_Rect all{0, 0, s->w, s->h}, in{};
+    if (!SDL_IntersectRect(&r, &all, &in) || in.w != width || in.h != height) return false;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    const uint8_t* src = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(oy) * s->pitch +
+                         ox * s->format->BytesPerPixel;
+    int rc = SDL_ConvertPixels(width, height, s->format->format, src, s->pitch, SDL_PIXELFORMAT_ARGB8888,
+                               out.data(), width * 4);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return rc == 0;
 }
 

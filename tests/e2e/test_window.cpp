@@ -110,7 +110,11 @@ protected:
         stopinputlog();
         resetdisplay();
     }
-    void TearDown() override { resetdisplay(); }
+    void TearDown() override
+    {
+        resetdisplay();
+        platform::setpresentpath(platform::PresentPath::surface);
+    }
 
     static std::array<Rgb, 256> palette(int salt)
     {
@@ -155,56 +159,80 @@ protected:
     }
 };
 
+// Both ways to the screen must show the same picture.
+const platform::PresentPath bothpaths[] = {platform::PresentPath::surface, platform::PresentPath::texture};
+
 TEST_F(WindowTest, PresentedPageShowsScaledAtItsOffset)
 {
-    setdisplayoption("zoom", 2);
-    setdisplayoption("border", 1);
-    setwindowtitle("V.E.L.DAN.T.E");
-    std::string why;
-    ASSERT_TRUE(startdisplay(&why)) << why;
-    auto page = testpage();
-    auto pal = palette(0);
-    uploadpalette(pal);
-    presentpage(page.data());
-    {
-        SCOPED_TRACE("presented");
-        expectpicture(page, pal, 2, 20, 640, 440);
-    }
+    for (platform::PresentPath path : bothpaths) {
+        SCOPED_TRACE(path == platform::PresentPath::surface ? "window surface" : "texture");
+        resetdisplay();
+        platform::setpresentpath(path);
+        setdisplayoption("zoom", 2);
+        setdisplayoption("border", 1);
+        setwindowtitle("V.E.L.DAN.T.E");
+        std::string why;
+        ASSERT_TRUE(startdisplay(&why)) << why;
+        ASSERT_EQ(platform::presentpath(), path);
+        auto page = testpage();
+        auto pal = palette(0);
+        uploadpalette(pal);
+        presentpage(page.data());
+        {
+            SCOPED_TRACE("presented");
+            expectpicture(page, pal, 2, 20, 640, 440);
+        }
 
-    // A palette upload alone changes what the window shows.
-    auto pal2 = palette(99);
-    uploadpalette(pal2);
-    {
-        SCOPED_TRACE("palette uploaded");
-        expectpicture(page, pal2, 2, 20, 640, 440);
-    }
+        // A palette upload alone changes what the window shows.
+        auto pal2 = palette(99);
+        uploadpalette(pal2);
+        {
+            SCOPED_TRACE("palette uploaded");
+            expectpicture(page, pal2, 2, 20, 640, 440);
+        }
 
-    // Full screen keeps the scale, centred; back in a window it is the same.
-    togglewindowed();
-    platform::pumpevents();
-    {
-        SCOPED_TRACE("full screen");
-        expectpicture(page, pal2, 2, 20, 640, 440);
-    }
-    togglewindowed();
-    platform::pumpevents();
-    {
-        SCOPED_TRACE("window again");
-        expectpicture(page, pal2, 2, 20, 640, 440);
+        // Full screen keeps the scale, centred; back in a window it is the same.
+        togglewindowed();
+        platform::pumpevents();
+        {
+            SCOPED_TRACE("full screen");
+            expectpicture(page, pal2, 2, 20, 640, 440);
+        }
+        togglewindowed();
+        platform::pumpevents();
+        {
+            SCOPED_TRACE("window again");
+            expectpicture(page, pal2, 2, 20, 640, 440);
+        }
+
+        // A second page replaces the first everywhere it differs.
+        auto page2 = page;
+        for (size_t i = 0; i < page2.size(); i += 7) page2[i] = static_cast<uint8_t>(255 - page2[i]);
+        presentpage(page2.data());
+        {
+            SCOPED_TRACE("second page");
+            expectpicture(page2, pal2, 2, 20, 640, 440);
+        }
     }
 }
 
 TEST_F(WindowTest, ZoomThreeFillsItsWindow)
 {
-    setdisplayoption("zoom", 3);
-    setdisplayoption("border", 1);
-    std::string why;
-    ASSERT_TRUE(startdisplay(&why)) << why;
-    auto page = testpage();
-    auto pal = palette(5);
-    uploadpalette(pal);
-    presentpage(page.data());
-    expectpicture(page, pal, 3, 0, 960, 600);
+    for (platform::PresentPath path : bothpaths) {
+        SCOPED_TRACE(path == platform::PresentPath::surface ? "window surface" : "texture");
+        resetdisplay();
+        platform::setpresentpath(path);
+        setdisplayoption("zoom", 3);
+        setdisplayoption("border", 1);
+        std::string why;
+        ASSERT_TRUE(startdisplay(&why)) << why;
+        ASSERT_EQ(platform::presentpath(), path);
+        auto page = testpage();
+        auto pal = palette(5);
+        uploadpalette(pal);
+        presentpage(page.data());
+        expectpicture(page, pal, 3, 0, 960, 600);
+    }
 }
 
 TEST_F(WindowTest, EventsBecomeKeysAndTheCloseRequest)

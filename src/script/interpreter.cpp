@@ -81,8 +81,10 @@ void descend(ScriptInstance& s)
     // A pure child runs in one host call and leaves what its return would:
     // its value on the stack, the next argument due. Under a node budget
     // every node is counted through the state machine.
-    if (scriptfastform && scriptnodebudget < 0 && child >= 0 && static_cast<size_t>(child) < c->pure.size() &&
-        c->pure[static_cast<size_t>(child)]) {
+    uint8_t mark = (scriptfastform && scriptnodebudget < 0 && child >= 0 && static_cast<size_t>(child) < c->pure.size())
+                       ? c->pure[static_cast<size_t>(child)]
+                       : 0;
+    if (mark == 1 || (mark == 2 && callsok(*c))) {
         int32_t v = evalpure(*c, child, s);
         fastpush32(v);
         resultregister = v;

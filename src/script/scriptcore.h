@@ -28,7 +28,17 @@ struct CachedScript {
     int32_t stringtable = 0;
     // 1 at the offset of every node the fast form may run in one host call
     // (see markpurenodes); sized like code.
+    // 1: pure; 2: pure once every script it may call is cached and callable
+    // (see callsok); 0: node by node.
     std::vector<uint8_t> pure;
+    // The whole script may run in one host call when called: its body is
+    // pure apart from calls and exit / exitreturn, and not too tall.
+    bool callable = false;
+    // Ids the pure calls of this script name.
+    std::vector<int32_t> callees;
+    // callsok's answer, valid while okgen equals cachegeneration.
+    mutable uint32_t okgen = 0;
+    mutable bool okvalue = false;
 };
 
 namespace scriptstate {
@@ -69,6 +79,13 @@ extern std::array<int32_t, maxcommandargs> commandargs;
 
 int loadscriptcode(int id);
 void evictscripts(int target);
+// Changes whenever a script enters or leaves the cache.
+extern uint32_t cachegeneration;
+// The slot holding id, or -1; never loads.
+int findcachedscript(int id);
+// True when every script reachable through c's pure calls is cached and
+// callable, so a pure subtree holding calls cannot load or evict anything.
+bool callsok(const CachedScript& c);
 // Checks a script's code once at load: every node reachable from the root
 // lies inside the code, the tree has no cycle and no operator or command has
 // more arguments than commandargs holds. Empty text when sound.

@@ -134,6 +134,43 @@ std::array<int16_t, 1024> slothint = [] {
 int16_t& hintof(int id) { return slothint[static_cast<size_t>(id) & 1023]; }
 }
 
+uint32_t cachegeneration = 1;
+
+int findcachedscript(int id)
+{
+    if (id == 0) return -1;
+    int h = hintof(id);
+    if (h >= 0 && h < cacheslots && scriptcache[static_cast<size_t>(h)].id == id) return h;
+    for (int i = 0; i < cacheslots; ++i)
+        if (scriptcache[static_cast<size_t>(i)].id == id) return i;
+    return -1;
+}
+
+bool callsok(const CachedScript& c)
+{
+    if (c.okgen == cachegeneration) return c.okvalue;
+    // Everything reachable must be cached and callable; a cycle is fine.
+    std::array<bool, cacheslots> seen{};
+    std::vector<const CachedScript*> todo{&c};
+    bool ok = true;
+    while (ok && !todo.empty()) {
+        const CachedScript* s = todo.back();
+        todo.pop_back();
+        for (int32_t id : s->callees) {
+            if (id == 0) continue;   // starts nothing, quietly
+            int slot = findcachedscript(id);
+            if (slot < 0 || !scriptcache[static_cast<size_t>(slot)].callable) { ok = false; break; }
+            if (!seen[static_cast<size_t>(slot)]) {
+                seen[static_cast<size_t>(slot)] = true;
+                todo.push_back(&scriptcache[static_cast<size_t>(slot)]);
+            }
+        }
+    }
+    c.okgen = cachegeneration;
+    c.okvalue = ok;
+    return ok;
+}
+
 int loadscriptcode(int id)
 {
     if (id != 0) {
@@ -214,6 +251,7 @@ int loadscriptcode(int id)
     e.argcount = args;
     e.stringtable = strindex;
     markpurenodes(e);
+    ++cachegeneration;
     hintof(id) = static_cast<int16_t>(slot);
     ++cachedcount;
     cachedwords += static_cast<int>(words);
@@ -240,6 +278,7 @@ void evictscripts(int target)
         cachedwords -= e.wordcount;
         --cachedcount;
         e = CachedScript{};
+        ++cachegeneration;
         if (cachedwords <= target) break;
     }
 }

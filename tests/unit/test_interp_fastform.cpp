@@ -17,6 +17,14 @@ public:
     {
         std::string s = "(global g1 1) (global g2 2) (global g3 3)\n";
         caller = false;
+        // A recursive script that never waits: called from the others it
+        // runs in one host call, to the instance limit or the heap's end,
+        // leaving by exit, exitreturn or its last return.
+        inleaf = true;
+        s += "(script 3 leaf (x y) (local z w0 w1 w2 f0 f1 f2 h0 h1 h2 h3 h4 h5 h6 h7 h8 h9)"
+             " (if (> x 0) (exitreturn (+ (leaf (- x 1) y) " + expr(1, 0) + ")))" + stmts(0, 0, 3) +
+             " (if " + expr(1, 0) + " (exit)) (return " + expr(1, 0) + "))\n";
+        inleaf = false;
         s += "(script 2 helper (x y) (local z w0 w1 w2 f0 f1 f2)" + stmts(0, 0, 3) + " (return (+ x z)))\n";
         caller = true;
         s += "(script 1 main () (local a b c w0 w1 w2 f0 f1 f2)" + stmts(0, 0, 5) + " (setvar g3 (+ a b)))\n";
@@ -26,6 +34,7 @@ public:
 private:
     std::mt19937 rng;
     bool caller = false;
+    bool inleaf = false;   // no waits, no calls but its own
 
     int pick(int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); }
     std::string num(int lo, int hi) { return std::to_string(lo + pick(hi - lo + 1)); }
@@ -42,7 +51,10 @@ private:
         case 2: return "(not " + expr(d + 1, loops) + ")";
         case 3: return "(readglobal " + (pick(5) ? num(0, 12) : num(1020, 1030)) + ")";
         case 4: return "(if " + expr(d + 1, loops) + " " + expr(d + 1, loops) + " " + expr(d + 1, loops) + ")";
-        case 5: return caller && pick(2) ? "(helper " + expr(d + 1, loops) + " " + expr(d + 1, loops) + ")" : num(0, 9);
+        case 5:
+            if (inleaf) return num(0, 9);
+            if (pick(3) == 0) return "(leaf " + (pick(4) ? num(-1, 4) : "200") + " " + expr(d + 1, loops) + ")";
+            return caller && pick(2) ? "(helper " + expr(d + 1, loops) + " " + expr(d + 1, loops) + ")" : num(0, 9);
         case 6: return "(setvar " + var() + " " + expr(d + 1, loops) + ")";
         default: return std::string("(") + bin[pick(18)] + " " + expr(d + 1, loops) + " " + expr(d + 1, loops) + ")";
         }
@@ -64,9 +76,10 @@ private:
         case 1: return std::string(pick(2) ? "(inc " : "(dec ") + var() + " " + expr(1, loops) + ")";
         case 2: return "(writeglobal " + (pick(6) ? num(0, 12) : num(1024, 1026)) + " " + expr(1, loops) + ")";
         case 3:
-            if (pick(3) == 0) return "(wait " + num(0, 2) + ")";
+            if (pick(3) == 0 && !inleaf) return "(wait " + num(0, 2) + ")";
             if (loops > 0 && pick(2)) return std::string(pick(2) ? "(break " : "(continue ") + num(1, std::min(loops, 2)) + ")";
-            return caller ? "(helper " + expr(1, loops) + " " + expr(1, loops) + ")" : (pick(2) ? "(exitreturn " + expr(1, loops) + ")" : "(inc z)");
+            if (!caller && pick(2)) return pick(3) ? "(exitreturn " + expr(1, loops) + ")" : "(exit)";
+            return caller ? "(helper " + expr(1, loops) + " " + expr(1, loops) + ")" : "(inc z)";
         case 4:
         case 5: return "(if " + expr(1, loops) + " (then" + stmts(d + 1, loops, 3) + ") (else" + stmts(d + 1, loops, 2) + "))";
         case 6:
@@ -168,4 +181,29 @@ TEST_F(FastForm, PureMarks)
     EXPECT_FALSE(c.pure[static_cast<size_t>(childof(0, 1))]);   // wait is a command that waits
     EXPECT_FALSE(c.pure[static_cast<size_t>(childof(0, 2))]);   // break unwinds past the node
     EXPECT_TRUE(c.pure[static_cast<size_t>(childof(0, 3))]);    // global commands
+}
+
+// Calls run in one host call only while every script they can reach is
+// cached and callable; a script that may wait keeps its callers node by node.
+TEST_F(FastForm, CallMarks)
+{
+    install("(global g 1) (script 1 m () (setvar g (f 3)) (setvar g (w 1)))"
+            "(script 2 f (n) (if (< n 1) (exitreturn 0)) (exitreturn (+ n (f (- n 1)))))"
+            "(script 3 w (n) (wait 1) (return n))");
+    int main = loadscriptcode(1);
+    ASSERT_GE(main, 0);
+    const CachedScript& c = scriptcache[static_cast<size_t>(main)];
+    auto childof = [&](int32_t node, int i) { return c.code[static_cast<size_t>(node) + 3 + static_cast<size_t>(i)]; };
+    EXPECT_EQ(c.pure[static_cast<size_t>(childof(0, 0))], 2);   // (setvar g (f 3))
+    EXPECT_EQ(c.pure[static_cast<size_t>(childof(0, 1))], 2);   // (setvar g (w 1))
+    EXPECT_FALSE(callsok(c));   // nothing it calls is cached yet
+    int f = loadscriptcode(2), w = loadscriptcode(3);
+    ASSERT_GE(f, 0);
+    ASSERT_GE(w, 0);
+    EXPECT_TRUE(scriptcache[static_cast<size_t>(f)].callable);
+    EXPECT_FALSE(scriptcache[static_cast<size_t>(w)].callable);
+    EXPECT_TRUE(callsok(scriptcache[static_cast<size_t>(f)]));   // calls only itself
+    EXPECT_FALSE(callsok(c));   // w waits
+    evictscripts(0);
+    EXPECT_EQ(findcachedscript(2), -1);
 }

@@ -265,6 +265,16 @@ bool openwindow(const WindowShape& shape, const std::string& caption, std::strin
         if (why) *why = std::string("no display could be opened (") + SDL_GetError() + ")";
         return false;
     }
+    // Without a window system SDL falls back to drivers that show nothing;
+    // a player nobody can see is no display, unless one was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
+        !(asked && std::string(asked) == driver)) {
+        SDL_QuitSubSystem(videosubsystems);
+        if (why) *why = "no display could be opened (no X11 or Wayland display was found)";
+        return false;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     Uint32 flags = shape.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     w.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

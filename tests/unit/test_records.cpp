@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "gamefixture.h"
 #include "gfx/video.h"
+#include "platform/platform.h"
 #include "recordwriter.h"
 #include "util/errors.h"
 
@@ -175,6 +176,7 @@ TEST_F(RecordTest, ByteRecordsIntoAPage)
     for (size_t k = 0; k < rec.size(); ++k) rec[k] = static_cast<uint8_t>(k);
     put("p.bin", rec);
     runopts.headless = true;
+    platform::setheadless(true);   // pages without a window
     initgraphics();
     vpage(2).fill(0xee);
     setrecordtarget(nullptr, 0, 1000, 2);

@@ -127,7 +127,8 @@ constexpr uint8_t num = 0, glob = 1, loc = 2;
 constexpr uint8_t mod = 3, div = 4, mul = 5, sub = 6, add = 7, bxor = 8, bor = 9, band = 10, eq = 11,
                   ne = 12, lt = 13, gt = 14, le = 15, ge = 16, set = 17, inc = 18, dec = 19;
 constexpr uint8_t math = 20, command = 21, call = 22, ifblock = 23, whileloop = 24, forloop = 25,
-                  switchblock = 26, ret = 27, exitscript = 28, exitreturn = 29, block = 30;
+                  switchblock = 26, ret = 27, exitscript = 28, exitreturn = 29, block = 30,
+                  readglobal = 31, writeglobal = 32;
 }
 
 uint8_t opof(int32_t kind, int32_t value, int32_t argc)
@@ -137,7 +138,10 @@ uint8_t opof(int32_t kind, int32_t value, int32_t argc)
     case nodekind::global: return op::glob;
     case nodekind::local: return op::loc;
     case nodekind::math: return (argc == 2 && value >= 2 && value <= 18) ? static_cast<uint8_t>(value + 1) : op::math;
-    case nodekind::command: return op::command;
+    case nodekind::command:
+        if (value == 114 && argc == 1) return op::readglobal;
+        if (value == 115 && argc == 2) return op::writeglobal;
+        return op::command;
     case nodekind::call: return op::call;
     default:
         switch (value) {
@@ -354,6 +358,31 @@ template <bool E> int32_t ev(Context& x, int32_t e)
     case op::math:
     case op::command: return evgeneral<E>(x, d);
     case op::call: return evinvoke<E>(x, d);
+    // The global-variable commands in place; out of range they go to the
+    // command for its message.
+    case op::readglobal: {
+        const int32_t a = arg<E>(x, d, 0);
+        if (VD_STOPPED) return 0;
+        commandargs[0] = a;
+        currentargc = 1;
+        resultregister = 0;
+        if (a >= 0 && a <= 1024) resultregister = globals[static_cast<size_t>(a)];
+        else runcommand(114);
+        return resultregister;
+    }
+    case op::writeglobal: {
+        const int32_t a = arg<E>(x, d, 0);
+        if (VD_STOPPED) return 0;
+        const int32_t b = arg<E>(x, d, 1);
+        if (VD_STOPPED) return 0;
+        commandargs[0] = a;
+        commandargs[1] = b;
+        currentargc = 2;
+        resultregister = 0;
+        if (a >= 0 && a <= 1024) globals[static_cast<size_t>(a)] = b;
+        else runcommand(115);
+        return resultregister;
+    }
     case op::ifblock: {
         const int32_t c = arg<E>(x, d, 0);
         if (VD_STOPPED) return 0;

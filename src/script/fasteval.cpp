@@ -47,6 +47,8 @@ uint8_t candidate(int32_t kind, int32_t value, int32_t argc)
 }
 }
 
+static void decodenodes(CachedScript& c, const std::vector<uint8_t>& admitted);
+
 void markpurenodes(CachedScript& c)
 {
     const std::vector<int32_t>& code = c.code;
@@ -112,11 +114,83 @@ void markpurenodes(CachedScript& c)
             c.callees.push_back(code[p + 1]);
     }
     c.callable = !code.empty() && height[0] >= 0 && height[0] <= maxbodyheight && cls[0] != 0;
+    std::vector<uint8_t> admitted(code.size(), 0);
+    for (size_t p = 0; p < code.size(); ++p) admitted[p] = height[p] >= 0 && cls[p] != 0;
+    decodenodes(c, admitted);
+}
+
+namespace {
+// Dense operation codes of decoded nodes. The two-argument operators the
+// fast form does itself sit at their operator id plus one.
+namespace op {
+constexpr uint8_t num = 0, glob = 1, loc = 2;
+constexpr uint8_t mod = 3, div = 4, mul = 5, sub = 6, add = 7, bxor = 8, bor = 9, band = 10, eq = 11,
+                  ne = 12, lt = 13, gt = 14, le = 15, ge = 16, set = 17, inc = 18, dec = 19;
+constexpr uint8_t math = 20, command = 21, call = 22, ifblock = 23, whileloop = 24, forloop = 25,
+                  switchblock = 26, ret = 27, exitscript = 28, exitreturn = 29, block = 30,
+                  readglobal = 31, writeglobal = 32;
+}
+
+uint8_t opof(int32_t kind, int32_t value, int32_t argc)
+{
+    switch (kind) {
+    case nodekind::number: return op::num;
+    case nodekind::global: return op::glob;
+    case nodekind::local: return op::loc;
+    case nodekind::math: return (argc == 2 && value >= 2 && value <= 18) ? static_cast<uint8_t>(value + 1) : op::math;
+    case nodekind::command:
+        if (value == 114 && argc == 1) return op::readglobal;
+        if (value == 115 && argc == 2) return op::writeglobal;
+        return op::command;
+    case nodekind::call: return op::call;
+    default:
+        switch (value) {
+        case flowid::ifblock: return op::ifblock;
+        case flowid::whileloop: return op::whileloop;
+        case flowid::forloop: return op::forloop;
+        case flowid::switchblock: return op::switchblock;
+        case flowid::ret: return op::ret;
+        case flowid::exitscript: return op::exitscript;
+        case flowid::exitreturn: return op::exitreturn;
+        default: return op::block;
+        }
+    }
+}
+}
+
+// Every node the marks admit (and so every node below one) gets an entry;
+// the marks already proved each of them lies inside the code with all its
+// children, so the walk over entries needs no bounds checks of its own.
+static void decodenodes(CachedScript& c, const std::vector<uint8_t>& admitted)
+{
+    const std::vector<int32_t>& code = c.code;
+    c.nodes.clear();
+    c.kids.clear();
+    c.entryof.assign(code.size(), -1);
+    for (size_t p = 0; p < code.size(); ++p) {
+        if (!admitted[p]) continue;
+        c.entryof[p] = static_cast<int32_t>(c.nodes.size());
+        DecodedNode d;
+        d.kind = static_cast<uint8_t>(code[p]);
+        d.value = code[p + 1];
+        const bool inner = code[p] != nodekind::number && code[p] != nodekind::global && code[p] != nodekind::local;
+        d.argc = inner ? code[p + 2] : 0;
+        d.op = opof(code[p], d.value, d.argc);
+        if (d.op == op::glob) d.value = std::clamp(d.value, 0, 1024);
+        c.nodes.push_back(d);
+    }
+    for (size_t p = 0; p < code.size(); ++p) {
+        if (c.entryof[p] < 0) continue;
+        DecodedNode& d = c.nodes[static_cast<size_t>(c.entryof[p])];
+        d.first = static_cast<int32_t>(c.kids.size());
+        for (int32_t i = 0; i < d.argc; ++i) c.kids.push_back(c.entryof[static_cast<size_t>(code[p + 3 + static_cast<size_t>(i)])]);
+    }
 }
 
 namespace {
 struct Context {
-    const int32_t* code;
+    const DecodedNode* nodes;
+    const int32_t* kids;
     int64_t heapbase;
     ScriptInstance* inst;
     // Set by exit / exitreturn in a called body: every construct stops
@@ -141,96 +215,69 @@ inline void writevar(const Context& x, int32_t v, int32_t value)
 }
 
 // E: the subtree may hold exit / exitreturn (a called body only).
-template <bool E> int32_t ev(Context& x, int32_t p);
+template <bool E> int32_t ev(Context& x, int32_t e);
 
 // Leaves are read in place; only inner nodes cost a call.
-template <bool E> inline int32_t arg(Context& x, const int32_t* w, int32_t i)
+template <bool E> inline int32_t arg(Context& x, const DecodedNode& d, int32_t i)
 {
-    const int32_t p = w[3 + i];
-    const int32_t* c = x.code + p;
-    switch (c[0]) {
-    case nodekind::number: return c[1];
-    case nodekind::local: return readheap(x.heapbase + c[1]);
-    case nodekind::global: return globals[static_cast<size_t>(std::clamp(c[1], 0, 1024))];
-    default: return ev<E>(x, p);
+    const int32_t e = x.kids[d.first + i];
+    const DecodedNode& c = x.nodes[e];
+    switch (c.op) {
+    case op::num: return c.value;
+    case op::loc: return readheap(x.heapbase + c.value);
+    case op::glob: return globals[static_cast<size_t>(c.value)];
+    default: return ev<E>(x, e);
     }
 }
 
 #define VD_STOPPED (E && x.stop)
 
 // Operators and commands: arguments first, into commandargs, then the work.
-template <bool E> int32_t evcall(Context& x, const int32_t* w)
+template <bool E> int32_t evgeneral(Context& x, const DecodedNode& d)
 {
-    const int32_t n = w[2], id = w[1];
-    if (n == 2) {
-        const int32_t a = arg<E>(x, w, 0);
+    const int32_t n = d.argc;
+    std::array<int32_t, maxcommandargs> v;
+    for (int32_t i = 0; i < n; ++i) {
+        v[static_cast<size_t>(i)] = arg<E>(x, d, i);
         if (VD_STOPPED) return 0;
-        const int32_t b = arg<E>(x, w, 1);
-        if (VD_STOPPED) return 0;
-        commandargs[0] = a;
-        commandargs[1] = b;
-        currentargc = 2;
-        if (w[0] == nodekind::math) {
-            switch (id) {
-            case 4: return wrapmul(a, b);
-            case 5: return wrapsub(a, b);
-            case 6: return wrapadd(a, b);
-            case 7: return a ^ b;
-            case 8: return a | b;
-            case 9: return a & b;
-            case 10: return a == b ? 1 : 0;
-            case 11: return a != b ? 1 : 0;
-            case 12: return a < b ? 1 : 0;
-            case 13: return a > b ? 1 : 0;
-            case 14: return a <= b ? 1 : 0;
-            case 15: return a >= b ? 1 : 0;
-            case 16: writevar(x, a, b); return 0;
-            case 17: writevar(x, a, wrapadd(readvar(x, a), b)); return 0;
-            case 18: writevar(x, a, wrapsub(readvar(x, a), b)); return 0;
-            case 2:
-                if (b != 0 && b != -1) return a % b;
-                break;
-            case 3:
-                if (b != 0 && b != -1) return a / b;
-                break;
-            default: break;
-            }
-        }
-    } else {
-        std::array<int32_t, maxcommandargs> v;
-        for (int32_t i = 0; i < n; ++i) {
-            v[static_cast<size_t>(i)] = arg<E>(x, w, i);
-            if (VD_STOPPED) return 0;
-        }
-        std::copy(v.begin(), v.begin() + n, commandargs.begin());
-        currentargc = n;
     }
+    std::copy(v.begin(), v.begin() + n, commandargs.begin());
+    currentargc = n;
     resultregister = 0;
-    if (w[0] == nodekind::math) evaluateoperator(id);
-    else runcommand(id);
+    if (d.op == op::math) evaluateoperator(d.value);
+    else runcommand(d.value);
+    return resultregister;
+}
+
+// A division the fast form leaves to the operator (by 0 or -1), as if it
+// had never looked.
+inline int32_t slowop(int32_t id)
+{
+    resultregister = 0;
+    evaluateoperator(id);
     return resultregister;
 }
 
 // A call of a cached callable script (callsok held on entry and nothing in
 // a pure subtree can change the cache): the arguments, then the start, the
 // body and the end exactly as the state machine does them.
-template <bool E> int32_t evinvoke(Context& x, const int32_t* w)
+template <bool E> int32_t evinvoke(Context& x, const DecodedNode& d)
 {
-    const int32_t n = w[2];
+    const int32_t n = d.argc;
     std::array<int32_t, maxcommandargs> v;
     for (int32_t i = 0; i < n; ++i) {
-        v[static_cast<size_t>(i)] = arg<E>(x, w, i);
+        v[static_cast<size_t>(i)] = arg<E>(x, d, i);
         if (VD_STOPPED) return 0;
     }
-    if (startscript(w[1], topscript + 1, false, "indirect", 0) != 1) {
+    if (startscript(d.value, topscript + 1, false, "indirect", 0) != 1) {
         resultregister = 0;
         return 0;
     }
     for (int32_t i = n - 1; i >= 0; --i) storeargument(i, v[static_cast<size_t>(i)]);
     ScriptInstance& callee = scriptinsts[static_cast<size_t>(topscript)];
     CachedScript& code = scriptcache[static_cast<size_t>(callee.slot)];
-    Context y{code.code.data(), callee.heapbase, &callee};
-    ev<true>(y, 0);
+    Context y{code.nodes.data(), code.kids.data(), callee.heapbase, &callee};
+    ev<true>(y, code.entryof[0]);
     --code.running;
     const int32_t ret = callee.ret;
     callee.state = scriptstate::none;
@@ -240,13 +287,13 @@ template <bool E> int32_t evinvoke(Context& x, const int32_t* w)
     return ret;
 }
 
-template <bool E> int32_t evswitch(Context& x, const int32_t* w)
+template <bool E> int32_t evswitch(Context& x, const DecodedNode& d)
 {
-    const int32_t argc = w[2];
-    const int32_t sel = arg<E>(x, w, 0);
+    const int32_t argc = d.argc;
+    const int32_t sel = arg<E>(x, d, 0);
     if (VD_STOPPED) return 0;
     int32_t m = 0;
-    int32_t a = arg<E>(x, w, 1);
+    int32_t a = arg<E>(x, d, 1);
     if (VD_STOPPED) return 0;
     int32_t argn = 2;
     for (;;) {
@@ -257,74 +304,138 @@ template <bool E> int32_t evswitch(Context& x, const int32_t* w)
         // for the next body.
         for (;;) {
             if (argn >= argc) return 0;
-            bool flow = x.code[w[3 + argn]] == nodekind::flow;
+            bool flow = x.nodes[x.kids[d.first + argn]].kind == nodekind::flow;
             bool last = argn == argc - 1;
             if ((m == 1 && flow) || (m == 0 && (!flow || last))) break;
             ++argn;
         }
-        a = arg<E>(x, w, argn);
+        a = arg<E>(x, d, argn);
         if (VD_STOPPED) return 0;
         ++argn;
     }
 }
 
-template <bool E> int32_t evflow(Context& x, const int32_t* w)
+template <bool E> int32_t ev(Context& x, int32_t e)
 {
-    const int32_t argc = w[2];
-    switch (w[1]) {
-    case flowid::ifblock: {
-        const int32_t c = arg<E>(x, w, 0);
+    const DecodedNode& d = x.nodes[e];
+    switch (d.op) {
+    case op::num: return d.value;
+    case op::glob: return globals[static_cast<size_t>(d.value)];
+    case op::loc: return readheap(x.heapbase + d.value);
+    default: break;
+    }
+    pollclose(1);
+    if (d.op <= op::dec) {
+        const int32_t a = arg<E>(x, d, 0);
         if (VD_STOPPED) return 0;
-        if (c == 0) arg<E>(x, w, 2);
-        else arg<E>(x, w, 1);
+        const int32_t b = arg<E>(x, d, 1);
+        if (VD_STOPPED) return 0;
+        commandargs[0] = a;
+        commandargs[1] = b;
+        currentargc = 2;
+        switch (d.op) {
+        case op::mod: return (b != 0 && b != -1) ? a % b : slowop(2);
+        case op::div: return (b != 0 && b != -1) ? a / b : slowop(3);
+        case op::mul: return wrapmul(a, b);
+        case op::sub: return wrapsub(a, b);
+        case op::add: return wrapadd(a, b);
+        case op::bxor: return a ^ b;
+        case op::bor: return a | b;
+        case op::band: return a & b;
+        case op::eq: return a == b ? 1 : 0;
+        case op::ne: return a != b ? 1 : 0;
+        case op::lt: return a < b ? 1 : 0;
+        case op::gt: return a > b ? 1 : 0;
+        case op::le: return a <= b ? 1 : 0;
+        case op::ge: return a >= b ? 1 : 0;
+        case op::set: writevar(x, a, b); return 0;
+        case op::inc: writevar(x, a, wrapadd(readvar(x, a), b)); return 0;
+        default: writevar(x, a, wrapsub(readvar(x, a), b)); return 0;
+        }
+    }
+    const int32_t argc = d.argc;
+    switch (d.op) {
+    case op::math:
+    case op::command: return evgeneral<E>(x, d);
+    case op::call: return evinvoke<E>(x, d);
+    // The global-variable commands in place; out of range they go to the
+    // command for its message.
+    case op::readglobal: {
+        const int32_t a = arg<E>(x, d, 0);
+        if (VD_STOPPED) return 0;
+        commandargs[0] = a;
+        currentargc = 1;
+        resultregister = 0;
+        if (a >= 0 && a <= 1024) resultregister = globals[static_cast<size_t>(a)];
+        else runcommand(114);
+        return resultregister;
+    }
+    case op::writeglobal: {
+        const int32_t a = arg<E>(x, d, 0);
+        if (VD_STOPPED) return 0;
+        const int32_t b = arg<E>(x, d, 1);
+        if (VD_STOPPED) return 0;
+        commandargs[0] = a;
+        commandargs[1] = b;
+        currentargc = 2;
+        resultregister = 0;
+        if (a >= 0 && a <= 1024) globals[static_cast<size_t>(a)] = b;
+        else runcommand(115);
+        return resultregister;
+    }
+    case op::ifblock: {
+        const int32_t c = arg<E>(x, d, 0);
+        if (VD_STOPPED) return 0;
+        if (c == 0) arg<E>(x, d, 2);
+        else arg<E>(x, d, 1);
         return 0;
     }
-    case flowid::whileloop:
+    case op::whileloop:
         for (;;) {
-            const int32_t c = arg<E>(x, w, 0);
+            const int32_t c = arg<E>(x, d, 0);
             if (VD_STOPPED || c == 0) return 0;
-            arg<E>(x, w, 1);
+            arg<E>(x, d, 1);
             if (VD_STOPPED) return 0;
             pollclose(1);
         }
-    case flowid::forloop: {
-        const int32_t ref = arg<E>(x, w, 0);
+    case op::forloop: {
+        const int32_t ref = arg<E>(x, d, 0);
         if (VD_STOPPED) return 0;
-        const int32_t start = arg<E>(x, w, 1);
+        const int32_t start = arg<E>(x, d, 1);
         if (VD_STOPPED) return 0;
         writevar(x, ref, start);
-        const int32_t end = arg<E>(x, w, 2);
+        const int32_t end = arg<E>(x, d, 2);
         if (VD_STOPPED) return 0;
-        const int32_t step = arg<E>(x, w, 3);
+        const int32_t step = arg<E>(x, d, 3);
         if (VD_STOPPED) return 0;
         for (;;) {
             int32_t v = readvar(x, ref);
             if ((step > 0 && v > end) || (step < 0 && v < end)) return 0;
-            arg<E>(x, w, 4);
+            arg<E>(x, d, 4);
             if (VD_STOPPED) return 0;
             writevar(x, ref, wrapadd(readvar(x, ref), step));
             pollclose(1);
         }
     }
-    case flowid::switchblock: return evswitch<E>(x, w);
-    case flowid::ret: {
+    case op::switchblock: return evswitch<E>(x, d);
+    case op::ret: {
         int32_t v = 0;
         for (int32_t i = 0; i < argc; ++i) {
-            v = arg<E>(x, w, i);
+            v = arg<E>(x, d, i);
             if (VD_STOPPED) return 0;
         }
         x.inst->ret = v;
         return v;
     }
-    case flowid::exitreturn:
-    case flowid::exitscript: {
+    case op::exitreturn:
+    case op::exitscript: {
         if constexpr (E) {
             int32_t v = 0;
             for (int32_t i = 0; i < argc; ++i) {
-                v = arg<E>(x, w, i);
+                v = arg<E>(x, d, i);
                 if (x.stop) return 0;
             }
-            if (w[1] == flowid::exitreturn) x.inst->ret = v;
+            if (d.op == op::exitreturn) x.inst->ret = v;
             x.stop = true;
             return 0;
         }
@@ -332,7 +443,7 @@ template <bool E> int32_t evflow(Context& x, const int32_t* w)
     }
     default:
         for (int32_t i = 0; i < argc; ++i) {
-            arg<E>(x, w, i);
+            arg<E>(x, d, i);
             if (VD_STOPPED) return 0;
         }
         return 0;
@@ -340,23 +451,10 @@ template <bool E> int32_t evflow(Context& x, const int32_t* w)
 }
 
 #undef VD_STOPPED
-
-template <bool E> int32_t ev(Context& x, int32_t p)
-{
-    const int32_t* w = x.code + p;
-    switch (w[0]) {
-    case nodekind::number: return w[1];
-    case nodekind::global: return globals[static_cast<size_t>(std::clamp(w[1], 0, 1024))];
-    case nodekind::local: return readheap(x.heapbase + w[1]);
-    case nodekind::flow: pollclose(1); return evflow<E>(x, w);
-    case nodekind::call: pollclose(1); return evinvoke<E>(x, w);
-    default: pollclose(1); return evcall<E>(x, w);
-    }
-}
 }
 
 int32_t evalpure(const CachedScript& c, int32_t p, ScriptInstance& s)
 {
-    Context x{c.code.data(), s.heapbase, &s};
-    return ev<false>(x, p);
+    Context x{c.nodes.data(), c.kids.data(), s.heapbase, &s};
+    return ev<false>(x, c.entryof[static_cast<size_t>(p)]);
 }

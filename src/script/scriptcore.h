@@ -16,6 +16,17 @@ constexpr int maxinstances = 128;   // instance indices 0..127 may run
 constexpr int heapcells = 2049;     // 0..2048
 constexpr int maxcommandargs = 33;
 
+// A node as the fast form walks it: what it does (a dense operation code),
+// its argument count, its value (constant, variable, id) and where its
+// children start in the script's kid list.
+struct DecodedNode {
+    uint8_t op = 0;
+    uint8_t kind = 0;   // the node kind in the code words
+    int32_t argc = 0;
+    int32_t value = 0;
+    int32_t first = 0;
+};
+
 struct CachedScript {
     int32_t id = 0;
     int32_t running = 0;
@@ -36,6 +47,12 @@ struct CachedScript {
     bool callable = false;
     // Ids the pure calls of this script name.
     std::vector<int32_t> callees;
+    // The fast form's decoded copy of every node it may run (built with the
+    // marks): one entry per node, children as entry indices in kids, and
+    // for each code offset its entry (-1 when none).
+    std::vector<struct DecodedNode> nodes;
+    std::vector<int32_t> kids;
+    std::vector<int32_t> entryof;
     // callsok's answer, valid while okgen equals cachegeneration.
     mutable uint32_t okgen = 0;
     mutable bool okvalue = false;

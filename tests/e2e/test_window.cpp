@@ -2,6 +2,9 @@
 // window's pixels are read back. Skipped only where no X server can be
 // started.
 #include "gfx/display.h"
+
+#include <chrono>
+#include <thread>
 #include "gfx/input.h"
 #include "gfx/replay.h"
 #include "platform/display.h"
@@ -83,6 +86,17 @@ struct VirtualX {
 
 VirtualX xserver;
 bool xstarted = false;
+
+// Opens the window, trying again for a moment: a virtual X server that many
+// test processes share the machine with can refuse a new connection briefly.
+bool opendisplay(std::string* why)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (startdisplay(why)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -172,7 +186,7 @@ TEST_F(WindowTest, PresentedPageShowsScaledAtItsOffset)
         setdisplayoption("border", 1);
         setwindowtitle("V.E.L.DAN.T.E");
         std::string why;
-        ASSERT_TRUE(startdisplay(&why)) << why;
+        ASSERT_TRUE(opendisplay(&why)) << why;
         ASSERT_EQ(platform::presentpath(), path);
         auto page = testpage();
         auto pal = palette(0);
@@ -225,7 +239,7 @@ TEST_F(WindowTest, ZoomThreeFillsItsWindow)
         setdisplayoption("zoom", 3);
         setdisplayoption("border", 1);
         std::string why;
-        ASSERT_TRUE(startdisplay(&why)) << why;
+        ASSERT_TRUE(opendisplay(&why)) << why;
         ASSERT_EQ(platform::presentpath(), path);
         auto page = testpage();
         auto pal = palette(5);
@@ -238,7 +252,7 @@ TEST_F(WindowTest, ZoomThreeFillsItsWindow)
 TEST_F(WindowTest, EventsBecomeKeysAndTheCloseRequest)
 {
     std::string why;
-    ASSERT_TRUE(startdisplay(&why)) << why;
+    ASSERT_TRUE(opendisplay(&why)) << why;
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = SDL_SCANCODE_KP_ENTER;
@@ -271,7 +285,7 @@ TEST_F(WindowTest, MouseWarpsToPagePixels)
 {
     setdisplayoption("border", 1);
     std::string why;
-    ASSERT_TRUE(startdisplay(&why)) << why;
+    ASSERT_TRUE(opendisplay(&why)) << why;
     movemouse(50, 20);
     MouseReading r;
     for (int i = 0; i < 50 && r.x != 50; ++i) {

@@ -1,6 +1,7 @@
 #include "core/playtime.h"
 
 #include "core/gamestate.h"
+#include "core/wrap.h"
 #include "platform/platform.h"
 
 #include <ctime>
@@ -9,7 +10,7 @@ namespace {
 long lastsecond = -1;   // seconds since midnight at the last advance
 constexpr int daysword = 51, hoursword = 52, minutesword = 53, secondsword = 54;
 // Scripts may write anything into these words; count on without overflowing.
-void bump(int w) { gen[w] = static_cast<int32_t>(static_cast<uint32_t>(gen.get(w)) + 1u); }
+void bump(int w) { gen[w] = wrapadd(gen.get(w), 1); }
 }
 
 void advanceplaytimeat(long now)

@@ -1,5 +1,6 @@
 #include "core/gamestate.h"
 #include "core/mainloop.h"
+#include "core/wrap.h"
 #include "script/scriptengine.h"
 
 #include <string>
@@ -30,11 +31,7 @@ std::string formatduration(int seconds, const std::string& pattern)
 }
 
 // Timer fields can be set to anything by scripts; wrap instead of overflowing.
-static int32_t wrapadd(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-static int32_t negminusone(int32_t v) { return wrapadd(static_cast<int32_t>(0u - static_cast<uint32_t>(v)), -1); }
+static int32_t negminusone(int32_t v) { return wrapadd(wrapneg(v), -1); }
 
 static ScriptString* timerslot(const ScriptTimer& t)
 {

@@ -2,6 +2,8 @@
 // instances, the local heap and the evaluation stack.
 #pragma once
 
+#include "core/wrap.h"
+
 #include "script/scriptengine.h"
 
 #include <array>
@@ -145,11 +147,7 @@ inline int32_t fastpop32()
     return v;
 }
 
-// 32-bit two's-complement arithmetic without undefined behaviour.
-inline int32_t wrapadd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-inline int32_t wrapsub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-inline int32_t wrapmul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-inline int32_t wrapneg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
+// 32-bit two's-complement arithmetic without undefined behaviour: core/wrap.h.
 
 // Operators (operators.cpp) and commands (commands.cpp) on commandargs.
 void evaluateoperator(int32_t id);

@@ -1,6 +1,8 @@
 // Camera modes (gen 45) with their arguments in gen 46 to 49.
 #include "world/camera.h"
 
+#include "core/wrap.h"
+
 #include "core/gamestate.h"
 #include "util/debuglog.h"
 #include "world/party.h"
@@ -20,7 +22,6 @@ static void logtarget(const char* what, int value)
     debuglog(std::string("camera follows ") + what + " " + std::to_string(value) + " which does not exist; following the leader");
 }
 
-static int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 static void follow(int32_t x, int32_t y)
 {

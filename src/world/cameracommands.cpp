@@ -12,10 +12,8 @@
 namespace {
 
 int32_t argument(int i) { return i < currentargc ? commandargs[static_cast<size_t>(i)] : 0; }
-int32_t wrapmul20minus(int32_t v, int32_t sub)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(v) * 20u - static_cast<uint32_t>(sub));
-}
+// The camera position that centres a tile: 20 * tile - half the screen.
+int32_t wrapmul20minus(int32_t v, int32_t sub) { return wrapsub(wrapmul(v, 20), sub); }
 
 bool cameracommands(int32_t id)
 {

@@ -1,5 +1,7 @@
 #include "world/tileanim.h"
 
+#include "core/wrap.h"
+
 #include "core/gamestate.h"
 #include "world/mapdeps.h"
 
@@ -9,7 +11,6 @@ enum TileAnimOp { opend = 0, opup = 1, opdown = 2, opright = 3, opleft = 4, opwa
 
 // Offsets are game values that a long-running pattern may push far; wrap as
 // 32-bit words do instead of overflowing.
-int32_t wrapadd(int32_t a, int64_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
 void advance(int32_t& op) { op = op >= 8 ? 0 : op + 1; }
 
@@ -31,10 +32,10 @@ void animatepattern(int p)
             if (op != 0) offset = 0;
             op = 0;
             break;
-        case opup: offset = wrapadd(offset, -int64_t(arg) * 16); advance(op); break;
-        case opdown: offset = wrapadd(offset, int64_t(arg) * 16); advance(op); break;
-        case opright: offset = wrapadd(offset, arg); advance(op); break;
-        case opleft: offset = wrapadd(offset, -int64_t(arg)); advance(op); break;
+        case opup: offset = wrapadd64(offset, -int64_t(arg) * 16); advance(op); break;
+        case opdown: offset = wrapadd64(offset, int64_t(arg) * 16); advance(op); break;
+        case opright: offset = wrapadd64(offset, arg); advance(op); break;
+        case opleft: offset = wrapadd64(offset, -int64_t(arg)); advance(op); break;
         case opwait: wait = arg; advance(op); break;
         case optag:
             if (!istag(arg, false)) {

@@ -5,6 +5,8 @@
 #include "core/gamestate.h"
 #include "world/vehicle.h"
 
+#include "core/wrap.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -106,7 +108,6 @@ bool wrapposition(int32_t& x, int32_t& y, int32_t& sx, int32_t& sy)
     return clamped;
 }
 
-static int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 static void moveaxis(int32_t& pos, int32_t& step, int speed)
 {

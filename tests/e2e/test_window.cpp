@@ -319,4 +319,25 @@ TEST(NoDisplay, StartGivesTheReason)
     else ::setenv("SDL_VIDEODRIVER", olddriver.c_str(), 1);
 }
 
+// With no window system and no driver asked for, SDL would pick a driver
+// that shows nothing; the player must say it has no display instead.
+TEST(NoDisplay, NoWindowSystemIsNoDisplay)
+{
+    std::string olddisplay = platform::getenv("DISPLAY"), olddriver = platform::getenv("SDL_VIDEODRIVER"),
+                oldwayland = platform::getenv("WAYLAND_DISPLAY");
+    ::unsetenv("DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+    ::unsetenv("WAYLAND_DISPLAY");
+    platform::setheadless(false);
+    stopinputlog();
+    resetdisplay();
+    std::string why;
+    EXPECT_FALSE(startdisplay(&why));
+    EXPECT_FALSE(displaysettings().started);
+    EXPECT_NE(why.find("no display could be opened"), std::string::npos) << why;
+    if (!olddisplay.empty()) ::setenv("DISPLAY", olddisplay.c_str(), 1);
+    if (!olddriver.empty()) ::setenv("SDL_VIDEODRIVER", olddriver.c_str(), 1);
+    if (!oldwayland.empty()) ::setenv("WAYLAND_DISPLAY", oldwayland.c_str(), 1);
+}
+
 } // namespace

@@ -102,18 +102,26 @@ void descend(ScriptInstance& s)
     s.state = scriptstate::read;
 }
 
-void returntoparent(ScriptInstance& s)
+// Leaves the current node for its parent, whose frame was saved on the
+// stack; false (and the script done) when there is no parent.
+bool popframe(ScriptInstance& s)
 {
     --s.depth;
     if (s.depth < 0) {
         s.state = scriptstate::done;
-        return;
+        return false;
     }
     s.argn = fastpop32();
     s.argc = fastpop32();
     s.value = fastpop32();
     s.kind = fastpop32();
     s.ptr = fastpop32();
+    return true;
+}
+
+void returntoparent(ScriptInstance& s)
+{
+    if (!popframe(s)) return;
     fastpush32(resultregister);
     s.argn = wrapadd(s.argn, 1);
     s.state = scriptstate::next;
@@ -171,16 +179,7 @@ bool readnode(ScriptInstance& s)
 void unwindblocks(ScriptInstance& s, int32_t n)
 {
     while (n > 0) {
-        --s.depth;
-        if (s.depth < 0) {
-            s.state = scriptstate::done;
-            return;
-        }
-        s.argn = fastpop32();
-        s.argc = fastpop32();
-        s.value = fastpop32();
-        s.kind = fastpop32();
-        s.ptr = fastpop32();
+        if (!popframe(s)) return;
         bool isflow = s.kind == nodekind::flow;
         if (isflow && s.value == flowid::doblock) --n;
         popvalues(isflow && s.value == flowid::switchblock ? 2 : s.argn);

@@ -176,18 +176,25 @@ protected:
 // Both ways to the screen must show the same picture.
 const platform::PresentPath bothpaths[] = {platform::PresentPath::surface, platform::PresentPath::texture};
 
+// A fresh window at the zoom asked for, with the border, on the way asked for.
+::testing::AssertionResult openon(platform::PresentPath path, int zoom, const char* title = "")
+{
+    resetdisplay();
+    setwindowtitle(title);
+    platform::setpresentpath(path);
+    setdisplayoption("zoom", zoom);
+    setdisplayoption("border", 1);
+    std::string why;
+    if (!opendisplay(&why)) return ::testing::AssertionFailure() << why;
+    if (platform::presentpath() != path) return ::testing::AssertionFailure() << "the window took the other way";
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(WindowTest, PresentedPageShowsScaledAtItsOffset)
 {
     for (platform::PresentPath path : bothpaths) {
         SCOPED_TRACE(path == platform::PresentPath::surface ? "window surface" : "texture");
-        resetdisplay();
-        platform::setpresentpath(path);
-        setdisplayoption("zoom", 2);
-        setdisplayoption("border", 1);
-        setwindowtitle("V.E.L.DAN.T.E");
-        std::string why;
-        ASSERT_TRUE(opendisplay(&why)) << why;
-        ASSERT_EQ(platform::presentpath(), path);
+        ASSERT_TRUE(openon(path, 2, "V.E.L.DAN.T.E"));
         auto page = testpage();
         auto pal = palette(0);
         uploadpalette(pal);
@@ -234,13 +241,7 @@ TEST_F(WindowTest, ZoomThreeFillsItsWindow)
 {
     for (platform::PresentPath path : bothpaths) {
         SCOPED_TRACE(path == platform::PresentPath::surface ? "window surface" : "texture");
-        resetdisplay();
-        platform::setpresentpath(path);
-        setdisplayoption("zoom", 3);
-        setdisplayoption("border", 1);
-        std::string why;
-        ASSERT_TRUE(opendisplay(&why)) << why;
-        ASSERT_EQ(platform::presentpath(), path);
+        ASSERT_TRUE(openon(path, 3));
         auto page = testpage();
         auto pal = palette(5);
         uploadpalette(pal);

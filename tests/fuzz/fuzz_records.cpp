@@ -17,37 +17,25 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzzscratch.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-// The debug log goes to the current directory (which holds libFuzzer's
-// relative corpus paths, so it is not changed): each run's lines are cut off
-// again so the log keeps the size it had at the start.
-void restoredebuglog()
-{
-    static const bool existed = fs::exists("g_debug.txt");
-    static const std::uintmax_t size = existed ? fs::file_size("g_debug.txt") : 0;
-    std::error_code ec;
-    if (!existed) fs::remove("g_debug.txt", ec);
-    else fs::resize_file("g_debug.txt", size, ec);
-}
 const fs::path& root()
 {
-    static const fs::path r = [] {
-        std::string t = (fs::temp_directory_path() / "vdfuzzrec.XXXXXX").string();
-        if (!::mkdtemp(t.data())) std::abort();
+    static const fuzzscratch::Dir dir("vdfuzzrec");
+    static const bool ready = [] {
         setfatalerrorkeysource([] { return 57; });   // go on past the fatal-error screen
-        session.workingdir = t;
+        session.workingdir = dir.path.string();
         session.archinym = "fz";
-        session.gamebase = t + "/fz";
-        return fs::path(t);
+        session.gamebase = dir.path.string() + "/fz";
+        return true;
     }();
-    // Removed with everything in it when the run ends.
-    static const struct Cleanup {
-        ~Cleanup() { std::error_code ec; fs::remove_all(r, ec); }
-    } cleanup;
-    return r;
+    (void)ready;
+    return dir.path;
 }
+using fuzzscratch::restoredebuglog;
 
 void writefile(const fs::path& p, const uint8_t* data, size_t size)
 {

@@ -10,6 +10,7 @@
 #include "gfx/input.h"
 #include "gfx/video.h"
 #include "save/resetgame.h"
+#include "save/savegame.h"
 #include "script/scriptengine.h"
 #include "world/preparemap.h"
 #include "world/autotags.h"
@@ -26,6 +27,8 @@ int slotmenu(int /*mode*/)
     return slotnewgame;
 }
 
+} // namespace
+
 void resetwalkstate()
 {
     for (InventorySlot& s : inventory) {
@@ -41,6 +44,17 @@ void resetwalkstate()
         traildir[i] = 2;
     }
 }
+
+void startloadedgame(const SlotImage& image, int slot)
+{
+    applyslotimage(image);
+    walk.keeptrail = true;
+    if (gen[genword::loadgamescript] > 0)
+        startscript(gen[genword::loadgamescript], "loadgame", {slot == quicksaveslot ? -1 : slot});
+    walk.samemap = true;
+}
+
+namespace {
 
 void playtitlemusic()
 {
@@ -127,8 +141,10 @@ void sessionloop()
             fadeout(0, 0, 0);
         }
         if (cancelled || choice == slotexit) break;                            // 6
-        if (choice >= 0) {
-            // 7: saved games are not built yet; the slot menu never offers one.
+        SlotImage image;
+        if (choice >= 0 && !readloadableslot(choice, image)) choice = slotnewgame;   // gone since the menu read it
+        if (choice >= 0) {                                                     // 7
+            startloadedgame(image, choice);
         } else {                                                               // 8
             clearpage(0);
             clearpage(1);

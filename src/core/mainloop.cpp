@@ -127,7 +127,7 @@ void debugkeys()
             // The map overview belongs to the main menu's screens.
         }
     }
-    if (keyval(scancode::f2) > 1 && !box) shownotice(savegame(quicksaveslot) ? "Game saved" : "Game NOT saved!");
+    if (keyval(scancode::f2) > 1 && !box) quicksave();
     if (keyval(scancode::f3) > 1 && !box) walk.loadrequest = quicksaveslot + 1;
     if (keyval(scancode::f4) > 1) tagwatchon = !tagwatchon;
     if (keyval(scancode::f5) > 1) {

@@ -11,6 +11,7 @@
 #include "gfx/video.h"
 #include "save/resetgame.h"
 #include "save/savegame.h"
+#include "save/slotmenu.h"
 #include "script/scriptengine.h"
 #include "world/preparemap.h"
 #include "world/autotags.h"
@@ -18,19 +19,13 @@
 
 namespace {
 
-constexpr int slotnewgame = -1, slotexit = -2;
-
-// The slot menu (saved games) is not built yet: every choice is a new game.
-// This is the one place where the title screen's choice becomes a slot.
-int slotmenu(int /*mode*/)
-{
-    return slotnewgame;
-}
+constexpr int slotnewgame = slotmenunewgame, slotexit = slotmenuexit;
 
 } // namespace
 
 void resetwalkstate()
 {
+    rememberedslot = 0;
     for (InventorySlot& s : inventory) {
         s.used = 0;
         s.text = std::string(11, ' ');
@@ -129,11 +124,11 @@ void sessionloop()
                 playtitlemusic();
                 setmusicvolume(musicvolume);
                 clearpage(3);
-                choice = slotmenu(2);
+                choice = slotmenu(slotmode::loadatstart);
             }
         } else {
             if (!titlescreen()) cancelled = true;
-            else if (!genbit(genword::options, optionbit::skipload)) choice = slotmenu(1);
+            else if (!genbit(genword::options, optionbit::skipload)) choice = slotmenu(slotmode::load);
         }
         if (!cancelled) {
             setmusicvolume(0);                                                 // 5

@@ -331,6 +331,13 @@ bool savegame(int slot)
     return writeslot(slot, image);
 }
 
+bool quicksave()
+{
+    const bool ok = savegame(quicksaveslot);
+    shownotice(ok ? "Game saved" : "Game NOT saved!");
+    return ok;
+}
+
 bool readloadableslot(int slot, SlotImage& image)
 {
     if (!readslot(slot, image)) return false;

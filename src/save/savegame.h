@@ -24,6 +24,8 @@ bool savegame(int slot);
 // Loads slot 0..32. Checks the slot first: an empty, unknown-version or
 // unreadable slot changes nothing and returns false (with a debug-log line).
 bool loadgame(int slot);
+// F2: saves into the quick-save slot and says on screen whether it worked.
+bool quicksave();
 // Reads a slot that loadgame would accept into image; false otherwise.
 bool readloadableslot(int slot, SlotImage& image);
 

@@ -91,7 +91,11 @@ bool testwait(ScriptInstance& s)
                genbit(genword::suspend, suspendbit::boxadvance);
     case 15: case 16: case 35: case 61:
         return true;
-    case 73: case 234:
+    // A load request: the load stops every script; one that could not be
+    // carried out lets the script go on.
+    case 174: case 234:
+        return true;
+    case 73:
         return false;
     default:
         reportscripterror("illegal wait substate" + numtext(s.value));

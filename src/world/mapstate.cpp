@@ -225,9 +225,15 @@ std::string statename(int map, const std::string& prefix)
     return session.workingdir + "/" + prefix + std::to_string(map);
 }
 
-void savemapstate(int map, int flags, const std::string& prefix)
+void savemapstate(int map, int flags, const std::string& prefix) { savemapstateto(statename(map, prefix), flags); }
+
+void loadmapstate(int map, int flags, const std::string& prefix, bool nofallback)
 {
-    const std::string base = statename(map, prefix);
+    loadmapstatefrom(map, flags, statename(map, prefix), nofallback);
+}
+
+void savemapstateto(const std::string& base, int flags)
+{
     if (flags & mappart::header) writeints(base + suffix(mappart::header), gmap.data(), gmap.size());
     if (flags & mappart::npcs) savenpcs(base + suffix(mappart::npcs));
     if (flags & mappart::npcdefs) savedefs(base + suffix(mappart::npcdefs));
@@ -239,9 +245,8 @@ void savemapstate(int map, int flags, const std::string& prefix)
     }
 }
 
-void loadmapstate(int map, int flags, const std::string& prefix, bool nofallback)
+void loadmapstatefrom(int map, int flags, const std::string& base, bool nofallback)
 {
-    const std::string base = statename(map, prefix);
     const bool fallback = !nofallback;
     if ((flags & mappart::header) && !restoreheaderwords(base + suffix(mappart::header)) && fallback) loadmapheader(map);
     if ((flags & mappart::npcs) && !restorenpcs(base + suffix(mappart::npcs)) && fallback) loadnpclocations(map);

@@ -28,6 +28,10 @@ void savemapstate(int map, int flags, const std::string& prefix);
 // of another size than the map's lump now has) is loaded from the map's
 // lumps instead, unless nofallback.
 void loadmapstate(int map, int flags, const std::string& prefix, bool nofallback);
+// The same with the state's files named base + suffix, where base need not
+// name this map (the state slots of scripts); the lumps are map's.
+void savemapstateto(const std::string& base, int flags);
+void loadmapstatefrom(int map, int flags, const std::string& base, bool nofallback);
 // Deletes base + the suffix of each part present in flags.
 void deletemapstate(const std::string& base, int flags);
 // Deletes every remembered state of the working directory.

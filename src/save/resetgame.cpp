@@ -1,10 +1,10 @@
 #include "save/resetgame.h"
 
-#include "core/gamestate.h"
-#include "core/session.h"
-#include "script/scriptengine.h"
 #include "data/gendata.h"
 #include "data/palette.h"
+#include "script/scriptengine.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "world/mapstate.h"
 #include "world/walkabout.h"
 

@@ -1,6 +1,6 @@
 // Script commands for saved games (save and load, slot queries, saved
 // globals) and for remembered map state. Scripts number slots 1..32.
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "save/savefile.h"
 #include "save/savegame.h"
 #include "save/slotmenu.h"
@@ -53,17 +53,17 @@ bool savecommands(int32_t id)
 {
     const int32_t a = arg(0), b = arg(1), c = arg(2);
     switch (id) {
-    case 155: resultregister = savemenu(true); return true;
-    case 170: resultregister = savemenu(a != 0); return true;
-    case 166: if (scriptslot(a)) resultregister = saveforscript(a - 1) ? 1 : 0; return true;
-    case 167: resultregister = rememberedslot; return true;
-    case 174:
+    case cmd::savemenu: resultregister = savemenu(true); return true;
+    case cmd::savemenuandsave: resultregister = savemenu(a != 0); return true;
+    case cmd::saveinslot: if (scriptslot(a)) resultregister = saveforscript(a - 1) ? 1 : 0; return true;
+    case cmd::lastsaveslot: resultregister = rememberedslot; return true;
+    case cmd::loadfromslot:
         if (scriptslot(a) && slotloadable(a - 1)) {
             scriptrequests.loadslot = a;
             waitnow();
         }
         return true;
-    case 234: {
+    case cmd::loadmenu: {
         const int slot = slotmenu(slotmode::load);
         resultregister = slot + 1;
         if (a != 0 && slot >= 0) {
@@ -76,8 +76,8 @@ bool savecommands(int32_t id)
         }
         return true;
     }
-    case 171: resultregister = scriptslot(a) && slotloadable(a - 1) ? 1 : 0; return true;
-    case 172: {
+    case cmd::saveslotused: resultregister = scriptslot(a) && slotloadable(a - 1) ? 1 : 0; return true;
+    case cmd::importglobals: {
         if (!scriptslot(a)) return true;
         std::vector<int32_t> saved;
         if (c == -1) {
@@ -88,17 +88,17 @@ bool savecommands(int32_t id)
         for (int g = b; g <= c; ++g) globals[static_cast<size_t>(g)] = saved[static_cast<size_t>(g - b)];
         return true;
     }
-    case 173:
+    case cmd::exportglobals:
         if (scriptslot(a) && b >= 0 && c >= b && c <= maxglobal)
             resultregister = writesavedglobals(a - 1, b, c, &globals[static_cast<size_t>(b)]) ? 1 : 0;
         return true;
-    case 175: if (scriptslot(a)) resultregister = deleteslot(a - 1) ? 1 : 0; return true;
-    case 245: {
+    case cmd::deletesave: if (scriptslot(a)) resultregister = deleteslot(a - 1) ? 1 : 0; return true;
+    case cmd::savemapstate: {
         std::string base;
         if (statebase(b, base)) savemapstateto(base, a & mappart::all);
         return true;
     }
-    case 246: {
+    case cmd::loadmapstate: {
         std::string base;
         if (statebase(b, base)) {
             loadmapstatefrom(walk.currentmap, a & mappart::all, base, true);
@@ -106,8 +106,8 @@ bool savecommands(int32_t id)
         }
         return true;
     }
-    case 247: reloadmap(walk.currentmap, a & mappart::all); return true;
-    case 248: deletemapstate(statename(walk.currentmap, "map"), a & mappart::all); return true;
+    case cmd::resetmapstate: reloadmap(walk.currentmap, a & mappart::all); return true;
+    case cmd::deletemapstate: deletemapstate(statename(walk.currentmap, "map"), a & mappart::all); return true;
     default: return false;
     }
 }

@@ -1,6 +1,6 @@
 #include "save/savefile.h"
 
-#include "core/session.h"
+#include "state/session.h"
 #include "platform/atomicfile.h"
 #include "platform/platform.h"
 #include "util/debuglog.h"

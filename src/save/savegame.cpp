@@ -4,7 +4,7 @@
 // older saves lack (their presence is marked by the 4444 words).
 #include "save/savegame.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "data/gendata.h"
 #include "data/records.h"
 #include "gfx/text.h"

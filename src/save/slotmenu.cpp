@@ -1,7 +1,7 @@
 #include "save/slotmenu.h"
 
-#include "core/gamestate.h"
-#include "core/playtime.h"
+#include "state/gamestate.h"
+#include "state/playtime.h"
 #include "data/font.h"
 #include "data/palette.h"
 #include "data/records.h"

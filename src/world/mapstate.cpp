@@ -1,7 +1,7 @@
 #include "world/mapstate.h"
 
-#include "core/gamestate.h"
-#include "core/session.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "data/archive.h"
 #include "data/records.h"
 #include "gfx/tilemap.h"

@@ -1,7 +1,7 @@
 // Saved games: the slot layout against hand-worked bytes and against the
 // kit's own writer and reader, round trips, the load rules and bad slots.
-#include "core/gamestate.h"
-#include "core/session.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "data/gendata.h"
 #include "gamefixture.h"
 #include "recordwriter.h"

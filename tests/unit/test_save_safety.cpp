@@ -1,7 +1,7 @@
 // A save never tears a slot or loses the old file: a write that fails, or a
 // process killed while saving, leaves the old file or the new one, whole.
-#include "core/gamestate.h"
-#include "core/session.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "gamefixture.h"
 #include "platform/atomicfile.h"
 #include "save/savefile.h"

@@ -6,6 +6,7 @@
 #include "tiled.h"
 
 #include "buildsteps.h"
+#include "state/gamestate.h"
 
 #include <algorithm>
 #include <cctype>
@@ -134,7 +135,7 @@ MapSource tomapsource(const TiledDoc& doc, const std::string& where)
         fail(where, "tiles are " + std::to_string(doc.tilewidth) + " x " + std::to_string(doc.tileheight) +
                         "; this engine's tiles are 20 x 20");
     MapSource m;
-    m.header[19] = 3;
+    m.header[mapword::layers] = 3;   // both layers shown
     m.width = doc.width;
     m.height = doc.height;
     if (m.width <= 0 || m.height <= 0 || static_cast<long>(m.width) * m.height > 32000)

@@ -15,19 +15,26 @@
 // the JSON value their declared type gives, so both formats compare alike.
 using TiledProps = std::map<std::string, nlohmann::json>;
 
+// What a tileset says of one of its tiles; tile objects made from the tile
+// take its class and its properties unless they set their own.
+struct TiledTile {
+    std::string kind;
+    TiledProps props;
+};
+
 struct TiledTileset {
     std::string label;          // for messages: the name, and the file of an external one
     long firstgid = 1;
     int tilewidth = 0, tileheight = 0;
     bool sheet = false;         // one image cut into tiles (its tile size is the map's grid)
-    std::map<long, TiledProps> tiles;   // per-tile properties by tile id
+    std::map<long, TiledTile> tiles;    // by tile id, those with a class or properties
 };
 
 struct TiledObject {
     long id = 0;
     std::string kind;           // type, or class in the files of Tiled 1.9
     double x = 0, y = 0;
-    bool tile = false;          // a tile object: its y is its bottom edge
+    uint32_t gid = 0;           // a tile object's tile (0: a shape); its y is its bottom edge
     std::string templatefile;   // objects made from a template keep their fields there
     TiledProps props;
 };

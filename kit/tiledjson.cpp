@@ -61,8 +61,9 @@ TiledTileset tilesetof(const json& t, const std::string& where)
     if (t.contains("tiles")) {
         if (!t["tiles"].is_array()) fail(where, "tiles is not a list (saved by a Tiled older than 1.2)");
         for (const json& tile : t["tiles"]) {
-            TiledProps p = propsof(tile);
-            if (!p.empty()) ts.tiles[longof(tile, "id", 0, where)] = std::move(p);
+            TiledTile info{textof(tile, "type"), propsof(tile)};
+            if (info.kind.empty()) info.kind = textof(tile, "class");
+            if (!info.kind.empty() || !info.props.empty()) ts.tiles[longof(tile, "id", 0, where)] = std::move(info);
         }
     }
     return ts;
@@ -78,7 +79,12 @@ TiledObject objectof(const json& o, const std::string& where)
     if (o.contains("y") && !o["y"].is_number()) fail(where, "object y is not a number");
     ob.x = o.value("x", 0.0);
     ob.y = o.value("y", 0.0);
-    ob.tile = o.contains("gid");
+    if (o.contains("gid")) {
+        const json& g = o["gid"];
+        if (!g.is_number_integer() || g.get<int64_t>() < 0 || g.get<int64_t>() > UINT32_MAX)
+            fail(where, "object gid is not a tile number");
+        ob.gid = static_cast<uint32_t>(g.get<int64_t>());
+    }
     ob.templatefile = textof(o, "template");
     ob.props = propsof(o);
     return ob;

@@ -53,15 +53,29 @@ struct Tilesets {
     std::vector<const TiledTileset*> sorted;   // by firstgid
     std::map<uint32_t, int> passbygid;
 
+    // The tileset a gid belongs to: the one with the highest firstgid not
+    // above it (none below the first tileset).
+    const TiledTileset* tilesetof(uint32_t gid) const
+    {
+        const TiledTileset* found = nullptr;
+        for (const TiledTileset* t : sorted)
+            if (t->firstgid <= static_cast<long>(gid & gidmask)) found = t;
+        return found;
+    }
     // Cell value of a gid: its index within its tileset; 0 for an empty cell.
     long value(uint32_t gid) const
     {
         gid &= gidmask;
         if (gid == 0) return 0;
-        long first = 1;
-        for (const TiledTileset* t : sorted)
-            if (t->firstgid <= static_cast<long>(gid)) first = t->firstgid;
-        return static_cast<long>(gid) - first;
+        const TiledTileset* t = tilesetof(gid);
+        return static_cast<long>(gid) - (t ? t->firstgid : 1);
+    }
+    const TiledTile* tile(uint32_t gid) const
+    {
+        const TiledTileset* t = (gid & gidmask) ? tilesetof(gid) : nullptr;
+        if (!t) return nullptr;
+        auto it = t->tiles.find(static_cast<long>(gid & gidmask) - t->firstgid);
+        return it == t->tiles.end() ? nullptr : &it->second;
     }
 };
 
@@ -75,9 +89,9 @@ Tilesets tilesetsof(const TiledDoc& doc, const std::string& where)
                          "; this engine's tiles are 20 x 20");
         if (t.firstgid < 1 || t.firstgid > static_cast<long>(gidmask)) fail(tw, "firstgid out of range");
         ts.sorted.push_back(&t);
-        for (const auto& [id, props] : t.tiles) {
-            auto p = props.find("pass");
-            if (p == props.end()) continue;
+        for (const auto& [id, info] : t.tiles) {
+            auto p = info.props.find("pass");
+            if (p == info.props.end()) continue;
             long gid = t.firstgid + id;
             if (id < 0 || gid > static_cast<long>(gidmask)) fail(tw, "tile id " + std::to_string(id) + " out of range");
             ts.passbygid[static_cast<uint32_t>(gid)] = asint(p->second, tw, "tile " + std::to_string(id) + " pass") & 255;
@@ -92,20 +106,23 @@ Tilesets tilesetsof(const TiledDoc& doc, const std::string& where)
 // hang up from their y, shapes hang down from it.
 std::pair<int, int> objecttile(const TiledObject& o, int tw, int th)
 {
-    double x = o.x, y = o.tile ? o.y - 1 : o.y;
+    double x = o.x, y = o.gid ? o.y - 1 : o.y;
     if (!(x >= 0 && y >= 0 && x < 1e7 && y < 1e7)) return {-1, -1};
     return {static_cast<int>(x / tw), static_cast<int>(y / th)};
 }
 
-void addobjects(const TiledLayer& l, const TiledDoc& doc, const std::string& where, MapSource& m)
+void addobjects(const TiledLayer& l, const TiledDoc& doc, const Tilesets& ts, const std::string& where, MapSource& m)
 {
     const std::string lw = layerwhere(where, l);
     for (const TiledObject& o : l.objects) {
         const std::string ow = lw + ": object " + std::to_string(o.id);
         if (!o.templatefile.empty())
             fail(ow, "made from the template " + o.templatefile + ", which is not read; detach it from the template");
-        const std::string kind = lower(o.kind);
-        const TiledProps& p = o.props;
+        // A tile object is what its tile says unless it says otherwise itself.
+        const TiledTile* tile = ts.tile(o.gid);
+        const std::string kind = lower(o.kind.empty() && tile ? tile->kind : o.kind);
+        TiledProps p = o.props;
+        if (tile) p.insert(tile->props.begin(), tile->props.end());
         auto prop = [&](const char* key, int def) { return p.count(key) ? asint(p.at(key), ow, key) : def; };
         auto [tx, ty] = objecttile(o, doc.tilewidth, doc.tileheight);
         if (kind == "npc") {
@@ -155,7 +172,7 @@ MapSource tomapsource(const TiledDoc& doc, const std::string& where)
         const std::string lw = layerwhere(where, l);
         if (l.kind == TiledLayer::Kind::image) fail(lw, "image layers are not taken; this engine draws tile layers only");
         if (l.kind == TiledLayer::Kind::objects) {
-            addobjects(l, doc, where, m);
+            addobjects(l, doc, ts, where, m);
             continue;
         }
         if (l.haschunks) fail(lw, "the layer is kept in chunks, as in an infinite map; give the map a fixed size");

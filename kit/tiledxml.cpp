@@ -79,8 +79,9 @@ TiledTileset tilesetof(const pugi::xml_node& t, const std::string& where)
     ts.tileheight = number(t, "tileheight", 0, where);
     ts.sheet = static_cast<bool>(t.child("image"));
     for (pugi::xml_node tile : t.children("tile")) {
-        TiledProps p = propsof(tile, where);
-        if (!p.empty()) ts.tiles[number(tile, "id", 0L, where)] = std::move(p);
+        TiledTile info{tile.attribute("type").value(), propsof(tile, where)};
+        if (info.kind.empty()) info.kind = tile.attribute("class").value();
+        if (!info.kind.empty() || !info.props.empty()) ts.tiles[number(tile, "id", 0L, where)] = std::move(info);
     }
     return ts;
 }
@@ -118,7 +119,7 @@ TiledLayer objectlayerof(const pugi::xml_node& l, const std::string& where)
         if (ob.kind.empty()) ob.kind = o.attribute("class").value();
         ob.x = decimal(o, "x", where);
         ob.y = decimal(o, "y", where);
-        ob.tile = static_cast<bool>(o.attribute("gid"));
+        ob.gid = number(o, "gid", uint32_t{0}, where);
         ob.templatefile = o.attribute("template").value();
         ob.props = propsof(o, where);
         layer.objects.push_back(std::move(ob));

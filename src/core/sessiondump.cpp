@@ -3,6 +3,7 @@
 #include "core/dumpstate.h"
 #include "core/gamestate.h"
 #include "core/session.h"
+#include "platform/display.h"
 
 namespace {
 void dumpsession(nlohmann::json& j)
@@ -17,4 +18,14 @@ void dumpsession(nlohmann::json& j)
     j["formation_set_freq"] = formationsetfreq;
 }
 DumpSection reg("session", dumpsession);
+
+// The display as it was opened: what the command line and the settings made
+// of zoom, depth, border and window.
+void dumpdisplay(nlohmann::json& j)
+{
+    const platform::WindowShape& s = platform::openedshape();
+    j["display"] = {{"width", s.width}, {"height", s.height}, {"zoom", s.zoom}, {"offset", s.offset},
+                    {"depth", s.depth}, {"windowed", s.windowed}};
+}
+DumpSection regdisplay("display", dumpdisplay);
 } // namespace

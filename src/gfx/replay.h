@@ -2,7 +2,7 @@
 // at which the set of held keys changes, and screenshots at chosen frames.
 #pragma once
 
-#include "core/runopts.h"
+#include "state/runopts.h"
 
 #include <array>
 #include <string>

@@ -98,7 +98,9 @@ static void stepend()
         int set = (r && vehiclestate[11] > 0) ? vehiclestate[11] : foemapset(tx, ty);
         if (set > 0) walk.encountercountdown = std::max(walk.encountercountdown - formationfrequency(set), 0);
     }
-    if (gmap[14] > 0) startscript(gmap[14], "eachstep", {tx, ty, traildir[0]});
+    // A door may have moved the party: the script hears where the leader
+    // stands now.
+    if (gmap[14] > 0) startscript(gmap[14], "eachstep", {floordiv20(trailx[0]), floordiv20(traily[0]), traildir[0]});
 }
 
 void partystep()

@@ -1,7 +1,7 @@
 #include "scripttesting.h"
 
 #include "buildsteps.h"
-#include "core/dumpstate.h"
+#include "state/dumpstate.h"
 #include "world/inventory.h"
 
 class Commands : public ScriptTest {};

@@ -62,9 +62,11 @@ void carryoutscriptrequests()
         r.textbox = -1;
     }
     if (r.door >= 0) {
+        // Through the door test: a door the table does not hold is not used,
+        // and a lower-numbered door under the leader comes first.
         int door = r.door;
         r.door = -1;
-        usedoor(door);
+        doortest(door);
     }
     if (r.battle >= 0) {
         // Battles are not built yet: the fight is skipped as a victory.

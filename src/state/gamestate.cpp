@@ -50,7 +50,6 @@ int32_t camerax = 0, cameray = 0;
 bool gameover = false;
 int quittotitle = 0;
 int topscript = -1;
-std::FILE* foemapfile = nullptr;
 std::array<int32_t, 255> formationsetfreq;
 
 bool readbit(const int32_t* array, int w, int n)

@@ -195,7 +195,6 @@ extern int32_t camerax, cameray;
 extern bool gameover;
 extern int quittotitle;      // 0, 1 quit to title, 2 a script ended the game
 extern int topscript;        // -1 none
-extern std::FILE* foemapfile; // the current map's foe map, held open; closed at exit
 
 // Formation-set frequencies (255 entries): the frequency of set f is entry
 // f - 1 (foe-map value 0 means no set). Filled by start-up.

@@ -16,6 +16,7 @@
 namespace {
 
 const char* const reportaddress = "crash-reports@veldante.example";
+bool showing = false;   // the fatal-error screen waits for its key
 
 std::function<int()>& keysource()
 {
@@ -47,8 +48,17 @@ int waitkey()
 
 void setfatalerrorkeysource(std::function<int()> source) { keysource() = std::move(source); }
 
+bool fatalerrorshowing() { return showing; }
+
 void fatalerror(const std::string& message)
 {
+    // Said at once on the terminal too: a run with no one at the window (or
+    // one that ends while the screen waits) still tells what went wrong.
+    platform::errorline((session.exename.empty() ? std::string("veldante") : session.exename) +
+                        ": fatal error: " + message);
+    // Cleared only when the player chooses to go on: a run that ends while
+    // the screen waits (the frame limit, the close button, a signal) has failed.
+    showing = true;
     setvispage(0);
     centerbox(160, 100, 300, 180, 3, 0);
     edgeprint(message, centretextx(message, 160), 20, uilook[13], 0);
@@ -74,6 +84,7 @@ void fatalerror(const std::string& message)
         if (session.workingdirowned) touchfile(workfile("__danger.tmp"));
         endafterfatal("fatal error:" + message);
     }
+    showing = false;
 }
 
 void crashreport()

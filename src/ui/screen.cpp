@@ -56,34 +56,44 @@ void runkeywait(Screen& s)
 
 } // namespace
 
-void runscreen(Screen& s)
+void startscreen(Screen& s)
 {
-    const FrameRules r = s.rules();
     s.interrupted = false;
     s.enter();
-    if (r.keywait) {
+    if (!s.rules().keywait && s.rules().primekeys) setkeys();
+}
+
+bool runframe(Screen& s)
+{
+    const FrameRules r = s.rules();
+    beginframe();
+    if (r.controls) readcontrols();
+    else if (keyval(-1)) exitprogram(false);
+    if (r.playtime) advanceplaytime();
+    if (r.timers >= 0 && screentimers && screentimers(r.timers)) {
+        s.interrupted = true;
+        return false;
+    }
+    if (!s.step()) return false;
+    if (r.exchangefirst) {
+        exchangepages();
+        s.draw(drawpage);
+    } else {
+        s.draw(drawpage);
+        exchangepages();
+    }
+    if (fadecountdownstep(s.fadecountdown)) s.fadingin();
+    framewait();
+    return true;
+}
+
+void runscreen(Screen& s)
+{
+    startscreen(s);
+    if (s.rules().keywait) {
         runkeywait(s);
         return;
     }
-    if (r.primekeys) setkeys();
-    for (;;) {
-        beginframe();
-        if (r.controls) readcontrols();
-        else if (keyval(-1)) exitprogram(false);
-        if (r.playtime) advanceplaytime();
-        if (r.timers >= 0 && screentimers && screentimers(r.timers)) {
-            s.interrupted = true;
-            return;
-        }
-        if (!s.step()) return;
-        if (r.exchangefirst) {
-            exchangepages();
-            s.draw(drawpage);
-        } else {
-            s.draw(drawpage);
-            exchangepages();
-        }
-        if (fadecountdownstep(s.fadecountdown)) s.fadingin();
-        framewait();
+    while (runframe(s)) {
     }
 }

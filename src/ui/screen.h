@@ -56,6 +56,12 @@ public:
 // Runs s until its step returns false or a timer interrupts it. A screen may
 // run another from its step and read that one's state afterwards.
 void runscreen(Screen& s);
+// runscreen in two parts, so that a test can drive a screen frame by frame:
+// startscreen enters it (and samples the keys once when its rules say so);
+// runframe runs one frame and is false once the screen has ended. Key waits
+// run whole in runscreen only.
+void startscreen(Screen& s);
+bool runframe(Screen& s);
 
 // The runner's halves, for the walking map, whose loop keeps its own order.
 // The frame timer (frameperiod) and the key sampling.

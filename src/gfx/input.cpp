@@ -139,6 +139,7 @@ void stopinput()
 {
     platform::setkeyeventhandler(nullptr);
     platform::setmousepresshandler(nullptr);
+    clearkeys();
 }
 
 int sampledkey(int k) { return keyinrange(k) ? sampled[static_cast<size_t>(k)] : 0; }

@@ -10,6 +10,9 @@ const char* const crashreportaddress = "crash-reports@veldante.example";
 void (*fatalerrorscreen)(const std::string& message) = nullptr;
 
 namespace {
+
+bool showing = false;   // the fatal-error screen waits for its key
+
 std::function<int()>& keysource()
 {
     static std::function<int()> source;
@@ -20,10 +23,20 @@ std::function<int()>& keysource()
 void setfatalerrorkeysource(std::function<int()> source) { keysource() = std::move(source); }
 const std::function<int()>& fatalerrorkeysource() { return keysource(); }
 
+bool fatalerrorshowing() { return showing; }
+
 void fatalerror(const std::string& message)
 {
+    // Said at once on the terminal too: a run with no one at the window (or
+    // one that ends while the screen waits) still tells what went wrong.
+    platform::errorline((session.exename.empty() ? std::string("veldante") : session.exename) +
+                        ": fatal error: " + message);
+    // Cleared only when the player chooses to go on: a run that ends while
+    // the screen waits (the frame limit, the close button, a signal) has failed.
+    showing = true;
     if (fatalerrorscreen) fatalerrorscreen(message);
     else debuglog("fatal error:" + message);
+    showing = false;
 }
 
 void crashreport()

@@ -10,6 +10,9 @@ void fatalerror(const std::string& message);
 // The screen itself lives with the other screens (ui/errorscreens.cpp),
 // which set it at start-up. Until then an error is logged and play goes on.
 extern void (*fatalerrorscreen)(const std::string& message);
+// True while the fatal-error screen waits for its key, and still true when
+// the run ends there.
+bool fatalerrorshowing();
 // Tests replace the key source of the fatal-error prompts (default: getkey).
 void setfatalerrorkeysource(std::function<int()> source);
 const std::function<int()>& fatalerrorkeysource();

@@ -101,6 +101,9 @@ SlotMenu::SlotMenu(int mode) : mode_(mode)
         for (int i = 0; i < 4; ++i) {
             const int pic = summaries_[static_cast<size_t>(s)].picture[static_cast<size_t>(i)];
             if (pic < 0) continue;
+            // A picture the game lacks stays blank rather than showing what
+            // the rows held before.
+            std::fill(vpage(2).begin(), vpage(2).begin() + pagewidth * 16, static_cast<uint8_t>(0));
             loadspriteframes(sprites_.data(), static_cast<int>(sprites_.size()), spriteat(s, i, 0), spritetype::hero,
                              pic, 0, 2, 2, 0);
         }

@@ -5,8 +5,9 @@
 #include "battle/battlerecords.h"
 
 #include "battle/levels.h"
-#include "core/gamestate.h"
-#include "core/random.h"
+#include "util/arith.h"
+#include "state/gamestate.h"
+#include "state/random.h"
 #include "data/records.h"
 #include "util/debuglog.h"
 #include "world/inventory.h"

@@ -2,8 +2,8 @@
 // the battle running now (null outside battle) and the last one's outcome.
 #include "battle/battle.h"
 
-#include "core/dumpstate.h"
-#include "core/gamestate.h"
+#include "state/dumpstate.h"
+#include "state/gamestate.h"
 
 namespace {
 

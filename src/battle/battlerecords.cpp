@@ -1,6 +1,6 @@
 #include "battle/battlerecords.h"
 
-#include "core/session.h"
+#include "state/session.h"
 #include "data/records.h"
 #include "util/debuglog.h"
 

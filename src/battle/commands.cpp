@@ -3,7 +3,7 @@
 #include "battle/battle.h"
 #include "battle/battlerecords.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "world/inventory.h"
 
 void queueheroattack(Battle& b, int h, int attackplusone)

@@ -5,7 +5,8 @@
 #include "battle/battlerecords.h"
 
 #include "battle/levels.h"
-#include "core/gamestate.h"
+#include "util/arith.h"
+#include "state/gamestate.h"
 #include "util/debuglog.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "battle/battle.h"
 #include "battle/battlerecords.h"
 
-#include "core/random.h"
+#include "state/random.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // the rewards are kept for the state dump.
 #include "battle/battle.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "util/debuglog.h"
 
 void exitbattle(Battle& b, int result)

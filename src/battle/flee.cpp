@@ -2,8 +2,8 @@
 // four frames each frame is a chance to escape while the heroes' meters drain.
 #include "battle/battle.h"
 
-#include "core/gamestate.h"
-#include "core/random.h"
+#include "state/gamestate.h"
+#include "state/random.h"
 
 namespace {
 void stopwalking(Battle& b)

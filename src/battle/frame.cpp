@@ -4,7 +4,7 @@
 #include "battle/battle.h"
 #include "battle/battlerecords.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 
 void updatesprites(Battle& b)
 {

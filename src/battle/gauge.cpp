@@ -4,7 +4,9 @@
 #include "battle/battle.h"
 
 #include "battle/levels.h"
-#include "core/gamestate.h"
+#include "util/arith.h"
+#include "state/gamestate.h"
+#include "state/random.h"
 
 bool timefrozen(const Battle& b)
 {

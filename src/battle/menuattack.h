@@ -1,7 +1,7 @@
 // Attacks used from the item and spell menus on one hero outside battle.
 #pragma once
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 
 #include <array>
 

@@ -4,8 +4,9 @@
 #include "battle/battle.h"
 
 #include "battle/levels.h"
-#include "core/gamestate.h"
-#include "core/random.h"
+#include "util/arith.h"
+#include "state/gamestate.h"
+#include "state/random.h"
 #include "data/records.h"
 #include "util/debuglog.h"
 

@@ -4,9 +4,10 @@
 #include "battle/battlerecords.h"
 
 #include "battle/levels.h"
-#include "core/gamestate.h"
-#include "core/random.h"
-#include "core/session.h"
+#include "util/arith.h"
+#include "state/gamestate.h"
+#include "state/random.h"
+#include "state/session.h"
 #include "data/font.h"
 #include "data/records.h"
 #include "util/debuglog.h"

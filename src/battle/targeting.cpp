@@ -3,8 +3,8 @@
 // themselves, after a target dies and for chained attacks.
 #include "battle/battle.h"
 
-#include "core/gamestate.h"
-#include "core/random.h"
+#include "state/gamestate.h"
+#include "state/random.h"
 #include "util/debuglog.h"
 
 #include <algorithm>

@@ -4,10 +4,10 @@
 
 #include "battle/battle.h"
 #include "battle/battlerecords.h"
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "core/herojoin.h"
-#include "core/random.h"
-#include "core/session.h"
+#include "state/random.h"
+#include "state/session.h"
 #include "data/gendata.h"
 
 #include "battlejson.h"

@@ -1,4 +1,6 @@
-#include "core/random.h"
+#include "state/random.h"
+
+#include "util/arith.h"
 
 #include <cmath>
 #include <random>
@@ -39,4 +41,11 @@ double randomreal()
 {
     if (replacement) return replaced();
     return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
+}
+
+int32_t randomrange(int32_t a, int32_t p)
+{
+    double c = roundhalfeven(static_cast<double>(a) * p / 100.0);
+    double v = std::floor(randomreal() * 2 * c) + a - c;
+    return roundhalfeven(v);
 }

@@ -12,6 +12,8 @@ int randint(int n);
 int randbetween(int lo, int hi);
 // Uniform real in [0, 1).
 double randomreal();
+// An integer within +-p percent of a: c = round(a*p/100), floor(r*2c) + a - c.
+int32_t randomrange(int32_t a, int32_t p);
 
 // A replacement source of reals in [0, 1) (values outside are clamped into
 // it); randint and randbetween draw from it too. An empty function restores

@@ -208,7 +208,10 @@ bool beginattack(Battle& b)
         for (int k = n; k < 12; ++k) list[static_cast<size_t>(k)] = -1;
     }
     if (targetcount(b, a) == 0) {
+        // Nothing to hit: no effect and no cost, but the fallen are still
+        // counted, so that a party that is down loses here.
         b.attacker = -1;
+        deathpasses(b);
         return false;
     }
     bool any = false;

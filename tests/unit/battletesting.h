@@ -95,6 +95,8 @@ struct BattleGame : ::testing::Test {
     {
         writefilebytes(dir / "test.dt0", makeherolump(heroesdoc, "heroes.json"));
         writefilebytes(dir / "test.itm", encodeitems(itemsdoc));
+        const std::string items = itemsdoc.dump();   // for item names in the other records
+        writefilebytes(dir / "items.json", Bytes(items.begin(), items.end()));
         writefilebytes(dir / "test.dt1", encodeenemies(enemiesdoc, dir.path));
         auto [dt6, ext] = encodeattacks(attacksdoc, dir.path, 120);
         writefilebytes(dir / "test.dt6", dt6);

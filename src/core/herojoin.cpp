@@ -58,7 +58,9 @@ void addhero(int heroplusone, int slot)
 
     HeroStats& st = herostats[s];
     for (int k = 0; k < 12; ++k) {
-        int32_t v = statatlevel(level, r[23 + 2 * k], r[24 + 2 * k]) + w[54 + k];
+        // statatlevel saturates at extreme levels; the weapon's bonus must not
+        // carry it past the 32-bit range.
+        int32_t v = clamp32(static_cast<int64_t>(statatlevel(level, r[23 + 2 * k], r[24 + 2 * k])) + w[54 + k]);
         st.cur[static_cast<size_t>(k)] = v;
         st.max[static_cast<size_t>(k)] = v;
     }

@@ -8,6 +8,8 @@
 #include "gfx/input.h"
 #include "gfx/video.h"
 #include "save/resetgame.h"
+#include "save/savegame.h"
+#include "save/slotmenu.h"
 #include "script/scriptengine.h"
 #include "state/gamestate.h"
 #include "state/session.h"
@@ -17,17 +19,13 @@
 
 namespace {
 
-constexpr int slotnewgame = -1, slotexit = -2;
+constexpr int slotnewgame = slotmenunewgame, slotexit = slotmenuexit;
 
-// The slot menu (saved games) is not built yet: every choice is a new game.
-// This is the one place where the title screen's choice becomes a slot.
-int slotmenu(int /*mode*/)
-{
-    return slotnewgame;
-}
+} // namespace
 
 void resetwalkstate()
 {
+    rememberedslot = 0;
     for (InventorySlot& s : inventory) {
         s.used = 0;
         s.text = std::string(11, ' ');
@@ -41,6 +39,17 @@ void resetwalkstate()
         traildir[i] = 2;
     }
 }
+
+void startloadedgame(const SlotImage& image, int slot)
+{
+    applyslotimage(image);
+    walk.keeptrail = true;
+    if (gen[genword::loadgamescript] > 0)
+        startscript(gen[genword::loadgamescript], "loadgame", {slot == quicksaveslot ? -1 : slot});
+    walk.samemap = true;
+}
+
+namespace {
 
 void playtitlemusic()
 {
@@ -115,11 +124,11 @@ void sessionloop()
                 playtitlemusic();
                 setmusicvolume(musicvolume);
                 clearpage(3);
-                choice = slotmenu(2);
+                choice = slotmenu(slotmode::loadatstart);
             }
         } else {
             if (!titlescreen()) cancelled = true;
-            else if (!genbit(genword::options, optionbit::skipload)) choice = slotmenu(1);
+            else if (!genbit(genword::options, optionbit::skipload)) choice = slotmenu(slotmode::load);
         }
         if (!cancelled) {
             setmusicvolume(0);                                                 // 5
@@ -127,8 +136,10 @@ void sessionloop()
             fadeout(0, 0, 0);
         }
         if (cancelled || choice == slotexit) break;                            // 6
-        if (choice >= 0) {
-            // 7: saved games are not built yet; the slot menu never offers one.
+        SlotImage image;
+        if (choice >= 0 && !readloadableslot(choice, image)) choice = slotnewgame;   // gone since the menu read it
+        if (choice >= 0) {                                                     // 7
+            startloadedgame(image, choice);
         } else {                                                               // 8
             clearpage(0);
             clearpage(1);

@@ -1,5 +1,6 @@
 // Start-up, in the order every later part relies on.
 #include "core/startup.h"
+#include "save/savefile.h"
 #include "gfx/input.h"
 
 #include "audio/audio.h"
@@ -236,7 +237,7 @@ void loadformationsets()
     lockgamedir(where.foldermode ? where.gamepath : std::string());
     dumpready = true;
     // 24.
-    session.savefile = savefilefor(session.gamepath);
+    session.savefile = choosesavefile(savefilefor(session.gamepath));
     // 25. (The browser's frame is drawn only when the browser chose the game.)
     textcolor(uilook[13], 0);
     printstr("Loading...", centretextx("Loading...", 160), 6, vispage);

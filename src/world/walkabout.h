@@ -62,6 +62,10 @@ struct WalkState {
     bool keeptrail = false;
     int songtorestore = -1;
     int forceddoor = 0;       // door number + 1, 0 none
+    // A short message over the view (quick save and load), and the frames
+    // it still shows.
+    std::string notice;
+    int noticecount = 0;
 };
 
 extern WalkState walk;
@@ -71,3 +75,10 @@ void resetwalkabout();
 
 // True while a text box is on screen.
 inline bool textboxshowing() { return walk.box.showing > 0; }
+
+// Shows a short message over the walkabout view for a second or two.
+inline void shownotice(const std::string& text)
+{
+    walk.notice = text;
+    walk.noticecount = 30;
+}

@@ -12,6 +12,7 @@
 #include "script/scriptengine.h"
 #include "state/gamestate.h"
 #include "state/playtime.h"
+#include "ui/screen.h"
 #include "util/debuglog.h"
 #include "world/autotags.h"
 #include "world/doors.h"
@@ -251,8 +252,7 @@ void walkabout()
     setkeys();
 
     for (;;) {
-        setwait(frameperiod);                                       // 1
-        setkeys();                                                  // 2
+        beginframe();                                               // 1, 2
         walk.frametoggle ^= 1;
         readcontrols();
         if (gmap[mapword::keypress] > 0 && onkeyscriptwanted()) startscript(gmap[mapword::keypress], "on-key");   // 3
@@ -310,16 +310,12 @@ void walkabout()
         }
         drawworld(drawpage);                                                                   // 15
         if (gameover || quittotitle > 0) return;                                               // 16
-        std::swap(drawpage, vispage);                                                          // 17
-        setvispage(vispage);
-        if (walk.fadein == 1 && !gameover) {                                              // 18
-            walk.fadein = 0;
+        exchangepages();                                                                       // 17
+        if ((walk.fadein != 1 || !gameover) && fadecountdownstep(walk.fadein)) {               // 18
             setmusicvolume(musicvolume);
             fadein();
             setkeys();
-        } else if (walk.fadein > 1) {
-            walk.fadein -= 1;
         }
-        dowait();                                                                              // 19
+        framewait();                                                                           // 19
     }
 }

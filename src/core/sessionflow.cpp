@@ -10,6 +10,7 @@
 #include "save/resetgame.h"
 #include "save/savegame.h"
 #include "save/slotmenu.h"
+#include "screens/title.h"
 #include "script/scriptengine.h"
 #include "state/gamestate.h"
 #include "state/session.h"
@@ -47,61 +48,6 @@ void startloadedgame(const SlotImage& image, int slot)
     if (gen[genword::loadgamescript] > 0)
         startscript(gen[genword::loadgamescript], "loadgame", {slot == quicksaveslot ? -1 : slot});
     walk.samemap = true;
-}
-
-namespace {
-
-void playtitlemusic()
-{
-    if (gen[genword::titlemusic] > 0) playsong(gen[genword::titlemusic] - 1);
-}
-
-} // namespace
-
-// Returns true to go on, false when the player cancels.
-bool titlescreen()
-{
-    clearpage(3);
-    loadpage(lumppath("mxs"), gen[genword::titlebackdrop], 3);
-    playtitlemusic();
-    setmusicvolume(musicvolume);
-    setkeys();
-    int fadecount = 2;
-    for (;;) {
-        setwait(frameperiod);
-        setkeys();
-        readcontrols();
-        if (ctrl[control::menu] > 1) return false;
-        if (ctrl[control::use] > 1) return true;
-        for (int k = 2; k <= 88; ++k)
-            if (keyval(k) > 1) return true;
-        // A joystick that answers on the title screen starts the game too,
-        // unless it was already set up.
-        for (int j = 0; j < 2; ++j) {
-            bool present = readjoy(joycal, j);
-            joypresent[static_cast<size_t>(j)] = present ? 1 : 0;
-            if (!present) continue;
-            if (joycal[joyfield::usebutton] != 0 && joycal[joyfield::menubutton] != 0) {
-                joypresent[static_cast<size_t>(j)] = 0;
-                continue;
-            }
-            joycal[joyfield::usebutton] = joycal[joyfield::menubutton] = -1;
-            loadjoyset();
-            joycal[joyfield::usebutton] = joycal[joyfield::menubutton] = -1;
-            return true;
-        }
-        std::swap(drawpage, vispage);
-        setvispage(vispage);
-        copypage(3, drawpage);
-        if (fadecount == 1) {
-            fadecount = 0;
-            setmusicvolume(musicvolume);
-            fadein();
-        } else if (fadecount > 1) {
-            fadecount -= 1;
-        }
-        dowait();
-    }
 }
 
 void sessionloop()

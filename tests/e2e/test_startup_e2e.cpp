@@ -258,7 +258,9 @@ TEST_F(Player, WhatCouldNotBeDoneEndsWithStatusOne)
         RunResult r = run(args);
         EXPECT_EQ(r.code, c.code) << c.args[2] << ": " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args[2] << ": " << r.err;
-        if (c.code == 0) EXPECT_TRUE(fs::exists(cwd / "shot.bmp"));
+        if (c.code == 0) {
+            EXPECT_TRUE(fs::exists(cwd / "shot.bmp"));
+        }
     }
 }
 

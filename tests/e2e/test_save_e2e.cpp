@@ -7,11 +7,14 @@
 #include "e2e/e2e_util.h"
 #include "e2e/fixturegame.h"
 #include "gamefixture.h"
+#include "savedgame.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <fstream>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -134,6 +137,31 @@ TEST_F(Saves, QuickLoadWithoutAQuickSaveLeavesTheGameRunning)
     EXPECT_EQ(j["npcs"].size(), 3u);
     EXPECT_NE(debuglog().find("slot 32 is empty: not loaded"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "saves.sav"));
+}
+
+// A disk that cannot take the quick save (files are limited to 100,000
+// bytes, and the quick-save slot makes the file 1,980,000): the old save file
+// stays byte for byte, the player says so and plays on.
+TEST_F(Saves, AQuickSaveThatCannotBeWrittenKeepsTheOldFile)
+{
+    KitSavedSlot old;
+    old.setgold(5);
+    writefilebytes(dir / "saves.sav", kitsavefile({{0, old}}));
+    const Bytes before = readfilebytes(dir / "saves.sav");
+    rlimit keep{};
+    ::getrlimit(RLIMIT_FSIZE, &keep);
+    rlimit small = keep;
+    small.rlim_cur = 100000;
+    auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    // The title's slot menu shows slot 1: "New Game" is one up.
+    auto j = play("2 enter\n3\n8 up\n9\n12 enter\n13\n20 f2\n21\n30 down\n31\n", 38);
+    ::setrlimit(RLIMIT_FSIZE, &keep);
+    std::signal(SIGXFSZ, oldhandler);
+    EXPECT_EQ(j["notice"], "Game NOT saved!");
+    EXPECT_EQ(j["trail"][0]["y"], 3 * 20);   // walked on after the failed save
+    EXPECT_TRUE(readfilebytes(dir / "saves.sav") == before);
+    EXPECT_NE(debuglog().find("saving slot 32 failed"), std::string::npos);
 }
 
 } // namespace

@@ -168,25 +168,6 @@ bool generaldatacommands(int32_t id)
     }
     case 261: if (a >= 0 && a <= 15) timers[static_cast<size_t>(a)].speed = 0; return true;
     case 262: if (a >= 0 && a <= 15) resultregister = timers[static_cast<size_t>(a)].count; return true;
-    case 220:
-        if (a >= 0 && a <= 31) {
-            scripttexts[static_cast<size_t>(a)].x = b;
-            scripttexts[static_cast<size_t>(a)].y = arg(2);
-        }
-        return true;
-    case 221:
-        if (a >= 0 && a <= 31 && b >= 0 && b <= 15) {
-            int32_t& fl = scripttexts[static_cast<size_t>(a)].flags;
-            if (arg(2) != 0) fl |= (1 << b);
-            else fl &= ~(1 << b);
-        }
-        return true;
-    case 223:
-        if (a >= 0 && a <= 31) {
-            scripttexts[static_cast<size_t>(a)].foreground = std::clamp(b, 0, 255);
-            scripttexts[static_cast<size_t>(a)].background = std::clamp(arg(2), 0, 255);
-        }
-        return true;
     case 92: resultregister = gen.get(51); return true;
     case 93: resultregister = gen.get(52); return true;
     case 94: resultregister = gen.get(53); return true;

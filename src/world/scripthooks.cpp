@@ -31,4 +31,5 @@ void installworldscripthooks()
         int mode = gen[genword::cameramode];
         return mode == cameramode::pan || mode == cameramode::focus;
     };
+    scripthooks.showvalue = [](const std::string& text) { walk.debugmessage = text; };
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,24 @@ struct DecodedNode {
     int32_t argc = 0;
     int32_t value = 0;
     int32_t first = 0;
+};
+
+// The register form of a pure subtree (fastcode.cpp): instructions over a
+// frame of temporaries (constants first), the script's locals in place and
+// the globals. Built once, the first time the fast form enters the subtree.
+struct FastIns {
+    uint8_t op = 0;
+    int32_t d = 0, a = 0, b = 0, c = 0;
+    int32_t n = 0;   // a loop's nodes per pass, for the close poll
+    mutable int32_t hint = -1;   // a call's: the cache slot its script was in last time
+};
+struct FastCode {
+    std::vector<FastIns> ins;
+    std::vector<int32_t> argv;     // operand lists of commands, operators and calls
+    std::vector<int32_t> consts;   // the frame's first slots
+    int32_t frame = 0;             // constants + temporaries
+    int32_t maxlocal = -1;         // highest local cell it touches (-1 none)
+    int32_t polls = 0;             // nodes counted towards the close poll on entry
 };
 
 struct CachedScript {
@@ -55,6 +74,13 @@ struct CachedScript {
     std::vector<struct DecodedNode> nodes;
     std::vector<int32_t> kids;
     std::vector<int32_t> entryof;
+    // The register forms built so far: per decoded entry, its index in
+    // fastcodes (-1 not built yet, -2 cannot be built); bodycode the same for
+    // the root run as a called body.
+    mutable std::vector<int32_t> fastentry;
+    mutable int32_t bodycode = -1;
+    mutable const FastCode* bodyfast = nullptr;   // fastcodes[bodycode] once built
+    mutable std::deque<FastCode> fastcodes;   // stays in place as it grows (calls nest)
     // callsok's answer, valid while okgen equals cachegeneration.
     mutable uint32_t okgen = 0;
     mutable bool okvalue = false;
@@ -184,6 +210,10 @@ inline void pollclose(int nodes)
 // call with the same values, side effects and error messages as the state
 // machine. Off (false) sends every node through the state machine.
 extern bool scriptfastform;
+// Within the fast form, pure subtrees run in their register form (compiled
+// once) rather than by walking their decoded nodes; off only for tests that
+// compare the two.
+extern bool scriptregisterform;
 // Marks the pure nodes of a loaded script (c.pure).
 void markpurenodes(CachedScript& c);
 // Runs the pure node at p for instance s and gives its value.

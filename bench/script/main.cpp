@@ -107,7 +107,7 @@ int main()
         std::vector<double> ours, theirs;
         int32_t a = 0;
         int64_t b = 0;
-        for (int rep = 0; rep < 7; ++rep) {
+        for (int rep = 0; rep < 15; ++rep) {
             double t1 = 0, t2 = 0;
             a = runours(w, t1);
             b = runlua(L, w, t2);

@@ -184,6 +184,20 @@ CommandGroup::CommandGroup(int order, Fn fn) { groups().emplace(order, fn); }
 
 void runcommand(int32_t id)
 {
+    // Which group knows an id never changes, so each id's group is looked
+    // for once; later runs go to it straight.
+    constexpr int32_t ids = 268;
+    static std::array<CommandGroup::Fn, ids> known{};
+    static std::array<bool, ids> looked{};
+    const bool cached = id >= 0 && id < ids;
+    if (cached && looked[static_cast<size_t>(id)]) {
+        if (CommandGroup::Fn fn = known[static_cast<size_t>(id)]) fn(id);
+        return;
+    }
     for (auto& [order, fn] : groups())
-        if (fn(id)) return;
+        if (fn(id)) {
+            if (cached) known[static_cast<size_t>(id)] = fn;
+            break;
+        }
+    if (cached) looked[static_cast<size_t>(id)] = true;
 }

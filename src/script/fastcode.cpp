@@ -66,6 +66,7 @@ public:
         emit(vm::halt, 0, result);
         out.frame = maxtemp_;
         out.maxlocal = maxlocal_;
+        out.heaplimit = heapcells - maxlocal_;
         out.polls = inner(root);
         return ok_ && maxtemp_ < 4096;
     }
@@ -444,8 +445,7 @@ size_t framesp = 0;
 // lie on the heap.
 bool fits(const FastCode& k, const ScriptInstance& s)
 {
-    return framesp + static_cast<size_t>(k.frame) <= framepool.size() && s.heapbase >= 0 &&
-           static_cast<int64_t>(s.heapbase) + k.maxlocal < heapcells;
+    return framesp + static_cast<size_t>(k.frame) <= framepool.size() && s.heapbase >= 0 && s.heapbase < k.heaplimit;
 }
 
 int32_t* pushframe(const FastCode& k)
@@ -477,33 +477,43 @@ inline bool quickstart(int32_t id, const int32_t* args, int32_t n, int32_t& hint
     if (base < 0 || nextbase > heapcells - 1) return false;
     ++e.timesstarted;
     e.lastused = ++usageclock;
-    s = ScriptInstance{};
+    // Every field as a fresh instance has it (written one by one: the
+    // compiler would make a library call of clearing the whole record).
     s.slot = slot;
     s.heapbase = base;
     s.state = scriptstate::read;
+    s.ptr = s.ret = s.kind = s.value = s.argc = s.argn = s.depth = s.waitarg = 0;
     s.id = id;
     scriptinsts[static_cast<size_t>(top) + 1].heapbase = static_cast<int32_t>(nextbase);
-    for (int64_t i = base; i < nextbase; ++i) heap[static_cast<size_t>(i)] = 0;
+    // The locals start at 0 and the first of them take the arguments.
+    const int32_t given = std::min(n, e.argcount);
+    int32_t* cell = heap.data() + base;
+    for (int32_t i = 0; i < e.localcount; ++i) cell[i] = i < given ? args[i] : 0;
+    for (int32_t i = e.localcount; i < given; ++i) writeheap(static_cast<int64_t>(base) + i, args[i]);
     ++e.running;
     topscript = top;
-    for (int32_t i = n - 1; i >= 0; --i)
-        if (i < e.argcount) writeheap(static_cast<int64_t>(base) + i, args[i]);
     return true;
 }
 
 // The end of a called script, as the state machine ends it: its return
 // value becomes the call's.
-int32_t endcall()
+// (Inside the register form nothing reads resultregister before writing it,
+// so only a call from outside leaves the value there.)
+inline int32_t endcall(const CachedScript& calleecode, ScriptInstance& callee, const CachedScript& callercode)
 {
-    ScriptInstance& callee = scriptinsts[static_cast<size_t>(topscript)];
-    CachedScript& code = scriptcache[static_cast<size_t>(callee.slot)];
-    --code.running;
+    --calleecode.running;
     const int32_t ret = callee.ret;
     callee.state = scriptstate::none;
     --topscript;
-    scriptcache[static_cast<size_t>(scriptinsts[static_cast<size_t>(topscript)].slot)].lastused = ++usageclock;
-    resultregister = ret;
+    callercode.lastused = ++usageclock;
     return ret;
+}
+int32_t endcall()
+{
+    ScriptInstance& callee = scriptinsts[static_cast<size_t>(topscript)];
+    resultregister = endcall(scriptcache[static_cast<size_t>(callee.slot)], callee,
+                             scriptcache[static_cast<size_t>(scriptinsts[static_cast<size_t>(topscript) - 1].slot)]);
+    return resultregister;
 }
 
 // A caller's place while the script it called runs in the same loop.
@@ -513,6 +523,7 @@ struct CallFrame {
     int32_t* T;
     int32_t* L;
     ScriptInstance* s;
+    const CachedScript* cs;
 };
 constexpr int maxcallframes = maxinstances + 2;
 std::array<CallFrame, maxcallframes> callframes;
@@ -539,6 +550,8 @@ void writeref(int32_t heapbase, int32_t v, int32_t value)
     else globals[static_cast<size_t>(v)] = value;
 }
 
+inline int32_t vd_operand(const int32_t* T, const int32_t* L, int32_t o) { return o >= 0 ? T[o] : L[-o - 1]; }
+
 bool fordone(int32_t v, int32_t end, int32_t step) { return (step > 0 && v > end) || (step < 0 && v < end); }
 
 // Runs code from its first instruction to its end. A call of a script whose
@@ -548,11 +561,10 @@ int32_t run(const FastCode& code, int32_t* T, int32_t* L, ScriptInstance& inst)
 {
     const FastCode* k = &code;
     ScriptInstance* s = &inst;
+    const CachedScript* cs = &scriptcache[static_cast<size_t>(inst.slot)];
     const FastIns* ip = k->ins.data();
-    const int32_t* argv = k->argv.data();
-    int32_t heapbase = s->heapbase;
     const int bottom = callframetop;
-    auto get = [&](int32_t o) { return o >= 0 ? T[o] : L[-o - 1]; };
+#define get(o) vd_operand(T, L, o)
 
 #define VD_UNLESS_LABELS(n) &&unless_##n##_tt, &&unless_##n##_tl, &&unless_##n##_lt, &&unless_##n##_ll
 #define VD_BIN_LABELS(n) &&n##_tt, &&n##_tl, &&n##_lt, &&n##_ll, &&n##_ttl, &&n##_tll, &&n##_ltl, &&n##_lll
@@ -650,14 +662,13 @@ l_halt: {
     // A called body ends: its caller goes on after the call.
     framesp -= static_cast<size_t>(k->frame);
     const CallFrame& f = callframes[static_cast<size_t>(--callframetop)];
-    const int32_t ret = endcall();
+    const int32_t ret = endcall(*cs, *s, *f.cs);
     ip = f.ip;
     k = f.k;
     T = f.T;
     L = f.L;
     s = f.s;
-    argv = k->argv.data();
-    heapbase = s->heapbase;
+    cs = f.cs;
     T[ip->d] = ret;
     VD_NEXT;
 }
@@ -686,7 +697,7 @@ l_setg: {
 l_setv: {
     const int32_t r = get(ip->a), v = get(ip->b);
     if (ip->c == 0) { commandargs[0] = r; commandargs[1] = v; }
-    writeref(heapbase, r, v);
+    writeref(s->heapbase, r, v);
     VD_NEXT;
 }
 l_incl: {
@@ -707,7 +718,7 @@ l_incv: {
     const int32_t r = get(ip->a), v = get(ip->b);
     commandargs[0] = r;
     commandargs[1] = v;
-    writeref(heapbase, r, wrapadd(readref(heapbase, r), v));
+    writeref(s->heapbase, r, wrapadd(readref(s->heapbase, r), v));
     VD_NEXT;
 }
 l_decl: {
@@ -728,13 +739,13 @@ l_decv: {
     const int32_t r = get(ip->a), v = get(ip->b);
     commandargs[0] = r;
     commandargs[1] = v;
-    writeref(heapbase, r, wrapsub(readref(heapbase, r), v));
+    writeref(s->heapbase, r, wrapsub(readref(s->heapbase, r), v));
     VD_NEXT;
 }
 l_math:
 l_command: {
     const int32_t n = ip->b;
-    for (int32_t i = 0; i < n; ++i) commandargs[static_cast<size_t>(i)] = get(argv[ip->a + i]);
+    for (int32_t i = 0; i < n; ++i) commandargs[static_cast<size_t>(i)] = get(k->argv[static_cast<size_t>(ip->a + i)]);
     currentargc = n;
     resultregister = 0;
     if (ip->op == vm::math) evaluateoperator(ip->c);
@@ -745,24 +756,23 @@ l_command: {
 l_call: {
     std::array<int32_t, maxcommandargs> v;
     const int32_t n = ip->b;
-    for (int32_t i = 0; i < n; ++i) v[static_cast<size_t>(i)] = get(argv[ip->a + i]);
+    for (int32_t i = 0; i < n; ++i) v[static_cast<size_t>(i)] = get(k->argv[static_cast<size_t>(ip->a + i)]);
     if (callframetop < maxcallframes && quickstart(ip->c, v.data(), n, ip->hint)) {
         ScriptInstance& callee = scriptinsts[static_cast<size_t>(topscript)];
-        const CachedScript& cs = scriptcache[static_cast<size_t>(callee.slot)];
-        const FastCode* body = cs.bodyfast ? cs.bodyfast : fastcodefor(cs, cs.entryof[0], true);
+        const CachedScript& calleecode = scriptcache[static_cast<size_t>(callee.slot)];
+        const FastCode* body = calleecode.bodyfast ? calleecode.bodyfast : fastcodefor(calleecode, calleecode.entryof[0], true);
         if (body && fits(*body, callee)) {
-            callframes[static_cast<size_t>(callframetop++)] = CallFrame{ip, k, T, L, s};
+            callframes[static_cast<size_t>(callframetop++)] = CallFrame{ip, k, T, L, s, cs};
+            cs = &calleecode;
             T = pushframe(*body);
             k = body;
             L = heap.data() + callee.heapbase;
             s = &callee;
-            argv = k->argv.data();
-            heapbase = callee.heapbase;
             ip = k->ins.data();
             goto *labels[ip->op];
         }
-        walkbody(cs, callee);
-        T[ip->d] = endcall();
+        walkbody(calleecode, callee);
+        T[ip->d] = endcall(calleecode, callee, *cs);
         VD_NEXT;
     }
     T[ip->d] = callfast(ip->c, v.data(), n);
@@ -814,19 +824,20 @@ l_forstepl: {
     VD_NEXT;
 }
 l_fortestv:
-    if (fordone(readref(heapbase, get(ip->a)), get(ip->b), get(ip->c))) VD_JUMP(ip->d);
+    if (fordone(readref(s->heapbase, get(ip->a)), get(ip->b), get(ip->c))) VD_JUMP(ip->d);
     VD_NEXT;
 l_forstepv: {
     const int32_t r = get(ip->a), step = get(ip->c);
-    writeref(heapbase, r, wrapadd(readref(heapbase, r), step));
+    writeref(s->heapbase, r, wrapadd(readref(s->heapbase, r), step));
     pollclose(ip->n);
-    if (!fordone(readref(heapbase, r), get(ip->b), step)) VD_JUMP(ip->d);
+    if (!fordone(readref(s->heapbase, r), get(ip->b), step)) VD_JUMP(ip->d);
     VD_NEXT;
 }
 l_setret:
     s->ret = get(ip->a);
     VD_NEXT;
 
+#undef get
 #undef VD_BIN
 #undef VD_BIN_SET
 #undef VD_BIN_FORM

@@ -24,12 +24,31 @@ constexpr int16_t unknown = -2, visiting = -3, impure = -1;
 // body) holding exit or exitreturn.
 constexpr uint8_t plain = 1, withcalls = 2, withexits = 3;
 
+// Commands that never wait, start or end a script, leave a request for the
+// main loop or look at the interpreter's stacks: the fast form runs them in
+// place, in order, like any operator.
+constexpr std::array<bool, 268> instant = [] {
+    std::array<bool, 268> t{};
+    for (int id : {5, 6, 7, 8, 12, 13, 17, 18, 20, 21, 22, 27, 28, 29, 30, 31, 47, 48, 49, 50, 51, 57, 58, 62, 63, 65,
+                   74, 82, 84, 85, 92, 93, 94, 95, 103, 104, 105, 106, 107, 108, 109, 114, 115, 118, 119, 147, 148,
+                   159, 160, 161, 162, 163, 164, 168, 187, 188, 197, 198, 199, 200, 201, 202, 203, 256, 257, 260, 261,
+                   262, 263, 264, 265, 266})
+        t[static_cast<size_t>(id)] = true;
+    for (int id = 204; id <= 243; ++id) t[static_cast<size_t>(id)] = id != 234;
+    t[251] = t[252] = true;
+    return t;
+}();
+
 // The node's own class, 0 when it can never run in one host call.
 uint8_t candidate(int32_t kind, int32_t value, int32_t argc)
 {
     switch (kind) {
     case nodekind::math: return argc <= maxcommandargs ? plain : 0;
-    case nodekind::command: return (value == 114 || value == 115) && argc <= maxcommandargs ? plain : 0;
+    case nodekind::command:
+        return value >= 0 && value < static_cast<int32_t>(instant.size()) && instant[static_cast<size_t>(value)] &&
+                       argc <= maxcommandargs
+                   ? plain
+                   : 0;
     case nodekind::call: return argc <= maxcommandargs ? withcalls : 0;
     case nodekind::flow:
         switch (value) {

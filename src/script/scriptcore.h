@@ -45,14 +45,16 @@ struct FastCode {
     std::vector<int32_t> consts;   // the frame's first slots
     int32_t frame = 0;             // constants + temporaries
     int32_t maxlocal = -1;         // highest local cell it touches (-1 none)
+    int32_t heaplimit = 0;         // heapcells - maxlocal: the instance's heap base must lie below
     int32_t polls = 0;             // nodes counted towards the close poll on entry
 };
 
 struct CachedScript {
     int32_t id = 0;
-    int32_t running = 0;
+    // Mutable: the fast form keeps these counts as it runs a script's code.
+    mutable int32_t running = 0;
     int32_t timesstarted = 0;
-    int32_t lastused = 0;
+    mutable int32_t lastused = 0;
     std::vector<int32_t> code;
     int32_t wordcount = 0;
     int32_t localcount = 0;
@@ -205,7 +207,7 @@ inline void pollclose(int nodes)
 
 // The fast form. A pure subtree holds only numbers, variable reads,
 // operators, plain flow (blocks, if, while, for, switch, return) and the
-// global-variable commands: nothing in it can wait, start a script, unwind
+// commands that act at once: nothing in it can wait, start a script, unwind
 // past it or look at the interpreter's stacks, so it may run in one host
 // call with the same values, side effects and error messages as the state
 // machine. Off (false) sends every node through the state machine.
@@ -224,6 +226,8 @@ int32_t evalpure(const CachedScript& c, int32_t p, ScriptInstance& s);
 // commands that need the main loop's state; the families of NPCs (10),
 // general (20), camera/mouse/general data (30) and hero statistics (40)
 // follow.
+// Whether a group handles an id depends on the id alone (runcommand
+// remembers the group of each id).
 struct CommandGroup {
     using Fn = bool (*)(int32_t id);   // true when the id was handled
     CommandGroup(int order, Fn fn);

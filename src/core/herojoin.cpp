@@ -1,12 +1,14 @@
 #include "core/herojoin.h"
 
 #include "battle/levels.h"
-#include "core/gamestate.h"
 #include "data/font.h"
 #include "data/records.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
+#include "screens/naming.h"
+#include "state/gamestate.h"
+#include "util/arith.h"
 #include "util/debuglog.h"
 
 #include <array>
@@ -21,7 +23,7 @@ int averagepartylevel()
     int count = 0;
     for (int s = 0; s < 4; ++s) {
         if (partyslots[static_cast<size_t>(s)] > 0) {
-            sum += herostats[static_cast<size_t>(s)].cur[12];
+            sum += herostats[static_cast<size_t>(s)].cur[statword::level];
             ++count;
         }
     }
@@ -57,12 +59,14 @@ void addhero(int heroplusone, int slot)
 
     HeroStats& st = herostats[s];
     for (int k = 0; k < 12; ++k) {
-        int32_t v = statatlevel(level, r[23 + 2 * k], r[24 + 2 * k]) + w[54 + k];
+        // statatlevel saturates at extreme levels; the weapon's bonus must not
+        // carry it past the 32-bit range.
+        int32_t v = clamp32(static_cast<int64_t>(statatlevel(level, r[23 + 2 * k], r[24 + 2 * k])) + w[54 + k]);
         st.cur[static_cast<size_t>(k)] = v;
         st.max[static_cast<size_t>(k)] = v;
     }
-    st.cur[13] = w[52];
-    st.max[13] = w[53];
+    st.cur[statword::weaponpicture] = w[52];
+    st.max[statword::weaponpalette] = w[53];
 
     auto& menu = battlemenus[s];
     menu.fill(0);
@@ -84,77 +88,20 @@ void addhero(int heroplusone, int slot)
     for (int e = 0; e < 3; ++e) herobits[s][static_cast<size_t>(e)] = r[240 + e];
 
     recomputelevelmp(slot, level);
-    st.cur[12] = level;
-    st.max[12] = 0;
+    st.cur[statword::level] = level;
+    st.max[statword::levelsgained] = 0;
     heroexp[s][0] = 0;
     heroexp[s][1] = experiencefornextlevel(level);
 
     if (slot < 64) setbit(lockedslots, 0, slot, false);
 
-    st.cur[14] = r[17];
-    st.cur[15] = r[18];
-    st.max[14] = r[19];
-    st.max[15] = r[20];
-    st.cur[16] = r[22] + 1;
+    st.cur[statword::battlepicture] = r[17];
+    st.cur[statword::battlepalette] = r[18];
+    st.max[statword::walkpicture] = r[19];
+    st.max[statword::walkpalette] = r[20];
+    st.cur[statword::defaultweapon] = r[22] + 1;
 
     heronames[s] = readwidetext(r.data(), static_cast<int>(r.size()), 0, 16, 0);
 
     if (readbit(r.data(), 240, 24)) namehero(slot);
-}
-
-void namehero(int slot)
-{
-    if (slot < 0 || slot >= partysize || partyslots[static_cast<size_t>(slot)] <= 0) return;
-    const size_t s = static_cast<size_t>(slot);
-    std::array<int32_t, herowords> r{};
-    loadherorecord(r.data(), static_cast<int>(r.size()), partyslots[s] - 1);
-    int maxlen = r[296] > 0 ? r[296] : 16;
-    if (maxlen > 255) maxlen = 255;
-    const std::string title = readglobaltext(137, "Name the Hero", 20);
-    const std::string remembered = heronames[s];
-    const int32_t saved60 = gen[genword::joyconfigured];
-    gen[genword::joyconfigured] = 1;
-    const bool didfade = !fadedin;
-    if (didfade) fadein();
-
-    setkeys();
-    for (;;) {
-        setwait(frameperiod);
-        setkeys();
-        readcontrols();
-        std::string& name = heronames[s];
-        if (ctrl[control::use] > 1 && keyval(scancode::space) == 0) break;
-        if (ctrl[control::menu] > 1) name = remembered;
-        if (keyval(14) > 1) {
-            if (!name.empty()) name.pop_back();
-        } else if (static_cast<int>(name.size()) < maxlen) {
-            if (keyval(scancode::space) > 1) {
-                name += ' ';
-            } else {
-                bool shift = keyval(42) > 0 || keyval(54) > 0;
-                for (int k = 2; k <= 53; ++k) {
-                    if (k == scancode::space || keyval(k) <= 1) continue;
-                    int ch = charmap[static_cast<size_t>(k)][shift ? 1 : 0];
-                    if (ch != 0) {
-                        name += static_cast<char>(ch);
-                        break;
-                    }
-                }
-            }
-        }
-
-        copypage(vispage, drawpage);
-        centerbox(160, 100, 168, 32, 1, drawpage);
-        edgeprint(title, centretextx(title, 160), 90, uilook[13], drawpage);
-        int field = std::max<int>(maxlen, static_cast<int>(name.size()));
-        std::string blanks(static_cast<size_t>(field), ' ');
-        textcolor(uilook[7], uilook[7]);
-        printstr(blanks, centretextx(blanks, 161), 101, drawpage);
-        edgeprint(name, centretextx(name, 160), 100, uilook[1], drawpage);
-        std::swap(drawpage, vispage);
-        setvispage(vispage);
-        dowait();
-    }
-    gen[genword::joyconfigured] = saved60;
-    if (didfade) fadeout(0, 0, 0);
 }

@@ -6,18 +6,20 @@
 #include "gfx/input.h"
 
 #include "core/exit.h"
-#include "core/gamestate.h"
-#include "core/runopts.h"
-#include "core/session.h"
 #include "gfx/display.h"
 #include "gfx/replay.h"
 #include "gfx/video.h"
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "state/gamestate.h"
+#include "state/runopts.h"
+#include "state/session.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+
+void (*joystickcalibration)() = nullptr;
 
 namespace {
 
@@ -137,6 +139,7 @@ void stopinput()
 {
     platform::setkeyeventhandler(nullptr);
     platform::setmousepresshandler(nullptr);
+    clearkeys();
 }
 
 int sampledkey(int k) { return keyinrange(k) ? sampled[static_cast<size_t>(k)] : 0; }
@@ -211,7 +214,7 @@ void readcontrols()
     ctrl[control::menu] = largest(7, 8);
     ctrl[control::run] = largest(9, 10);
     if (gen[genword::joyconfigured] == 0 && keyval(scancode::ctrl) > 0 && keyval(ctrlmap[11]) > 1) {
-        calibratejoystick();
+        if (joystickcalibration) joystickcalibration();
         for (int n = 0; n < 2; ++n) joypresent[static_cast<size_t>(n)] = readjoy(joycal, n) ? 1 : 0;
     }
     ctrl[control::extra] = keyval(ctrlmap[12]);

@@ -2,7 +2,7 @@
 // random generator of the run.
 #include "script/cmdargs.h"
 
-#include "core/random.h"
+#include "state/random.h"
 #include "platform/platform.h"
 
 #include <ctime>
@@ -20,13 +20,13 @@ std::tm localnow()
 bool clockcommands(int32_t id)
 {
     switch (id) {
-    case 200: resultregister = localnow().tm_hour; return true;
-    case 201: resultregister = localnow().tm_min; return true;
-    case 202: resultregister = localnow().tm_sec; return true;
-    case 226: resultregister = localnow().tm_mday; return true;
-    case 227: resultregister = localnow().tm_mon + 1; return true;
-    case 228: resultregister = localnow().tm_year + 1900; return true;
-    case 108: {
+    case cmd::systemhour: resultregister = localnow().tm_hour; return true;
+    case cmd::systemminute: resultregister = localnow().tm_min; return true;
+    case cmd::systemsecond: resultregister = localnow().tm_sec; return true;
+    case cmd::systemday: resultregister = localnow().tm_mday; return true;
+    case cmd::systemmonth: resultregister = localnow().tm_mon + 1; return true;
+    case cmd::systemyear: resultregister = localnow().tm_year + 1900; return true;
+    case cmd::seedrandom: {
         const int32_t a = cmdarg(0, 0);
         seedrandom(a != 0 ? static_cast<uint32_t>(a) : platform::clockseed());
         return true;

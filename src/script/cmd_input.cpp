@@ -54,17 +54,17 @@ bool inputcommands(int32_t id)
 {
     const int32_t a = cmdarg(0), b = cmdarg(1), c = cmdarg(2);
     switch (id) {
-    case 30:
+    case cmd::keystate:
         if (a >= 0 && a <= 127) resultregister = keyval(a);
         else commandrefused(id, "no key" + numtext(a));
         return true;
-    case 235:
+    case cmd::keyispressed:
         if (a >= 1 && a <= 127) resultregister = keyval(a) != 0 ? 1 : 0;
         else if (a >= 128 && a <= 143) resultregister = joybutton(cmdarg(1, 0), a - 128);
         else if (a >= 144 && a <= 147) resultregister = joypush(cmdarg(1, 0), a - 144);
         return true;
-    case 242: resultregister = joybutton(cmdarg(1, 0), std::clamp(wrapsub(a, 1), 0, 15)); return true;
-    case 243: {
+    case cmd::joystickbutton: resultregister = joybutton(cmdarg(1, 0), std::clamp(wrapsub(a, 1), 0, 15)); return true;
+    case cmd::joystickaxis: {
         std::array<int32_t, 15> rec{};
         if (a < 0 || a > 1) { commandrefused(id, "no joystick axis" + numtext(a)); return true; }
         if (!joystick(c, rec)) return true;
@@ -72,19 +72,19 @@ bool inputcommands(int32_t id)
         resultregister = static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
         return true;
     }
-    case 159:
+    case cmd::initmouse:
         setmousearea(0, 319, 0, 199);
         resultregister = readmousestate().buttons >= 0 ? 1 : 0;
         return true;
-    case 160: resultregister = readmouse().x; return true;
-    case 161: resultregister = readmouse().y; return true;
-    case 162:
+    case cmd::mousex: resultregister = readmouse().x; return true;
+    case cmd::mousey: resultregister = readmouse().y; return true;
+    case cmd::mousebutton:
         if (a == 0 || a == 1) resultregister = (readmouse().buttons >> a) & 1;
         else commandrefused(id, "no mouse button" + numtext(a));
         return true;
-    case 163: placemouse(a, b); return true;
-    case 164: setmousearea(a, b, c, cmdarg(3)); return true;
-    case 31: resultregister = partyposition(a); return true;
+    case cmd::putmouse: placemouse(a, b); return true;
+    case cmd::mouseregion: setmousearea(a, b, c, cmdarg(3)); return true;
+    case cmd::partyrank: resultregister = partyposition(a); return true;
     default: return false;
     }
 }

@@ -48,36 +48,36 @@ bool palettecommands(int32_t id)
 {
     const int32_t a = cmdarg(0), b = cmdarg(1), c = cmdarg(2);
     switch (id) {
-    case 105:
+    case cmd::readcolor:
         if (Rgb* e = entry(id, a))
             if (uint8_t* v = component(id, *e, b)) resultregister = static_cast<int32_t>(std::nearbyint(*v / 4.0));
         return true;
-    case 106:
+    case cmd::writecolor:
         if (Rgb* e = entry(id, a))
             if (uint8_t* v = component(id, *e, b)) *v = fromsixbits(c);
         return true;
-    case 104:
+    case cmd::tweakpalette:
         eachentry(cmdarg(3), cmdarg(4), [=](Rgb& e) {
             e.r = clampbyte(e.r + 4 * static_cast<int64_t>(a));
             e.g = clampbyte(e.g + 4 * static_cast<int64_t>(b));
             e.b = clampbyte(e.b + 4 * static_cast<int64_t>(c));
         });
         return true;
-    case 109:
+    case cmd::greyscalepalette:
         eachentry(a, b, [](Rgb& e) {
             uint8_t grey = clampbyte(static_cast<int64_t>(std::nearbyint((e.r + e.g + e.b) / 3.0)));
             e = Rgb{grey, grey, grey};
         });
         return true;
-    case 103: loadpalette(masterpalette, gen[genword::masterpal]); return true;
-    case 107: setpalette(masterpalette); return true;
-    case 263: if (Rgb* e = entry(id, a)) resultregister = packed(*e); return true;
-    case 264:
+    case cmd::resetpalette: loadpalette(masterpalette, gen[genword::masterpal]); return true;
+    case cmd::updatepalette: setpalette(masterpalette); return true;
+    case cmd::readpalettecolor: if (Rgb* e = entry(id, a)) resultregister = packed(*e); return true;
+    case cmd::writepalettecolor:
         if (Rgb* e = entry(id, a))
             *e = Rgb{static_cast<uint8_t>((b >> 16) & 255), static_cast<uint8_t>((b >> 8) & 255), static_cast<uint8_t>(b & 255)};
         return true;
-    case 265: resultregister = packed(Rgb{clampbyte(a), clampbyte(b), clampbyte(c)}); return true;
-    case 266:
+    case cmd::rgb: resultregister = packed(Rgb{clampbyte(a), clampbyte(b), clampbyte(c)}); return true;
+    case cmd::colorcomponent:
         switch (b) {
         case 0: resultregister = (a >> 16) & 255; break;
         case 1: resultregister = (a >> 8) & 255; break;
@@ -85,8 +85,8 @@ bool palettecommands(int32_t id)
         default: break;
         }
         return true;
-    case 75: fadeout(fromsixbits(a), fromsixbits(b), fromsixbits(c)); return true;
-    case 76: fadein(); return true;
+    case cmd::fadescreenout: fadeout(fromsixbits(a), fromsixbits(b), fromsixbits(c)); return true;
+    case cmd::fadescreenin: fadein(); return true;
     default: return false;
     }
 }

@@ -26,27 +26,27 @@ bool soundcommands(int32_t id)
 {
     const int32_t a = cmdarg(0);
     switch (id) {
-    case 28:
+    case cmd::playsong:
         // A song with no file leaves the music as it was.
         if (a < 0 || findsongfile(a).empty()) commandrefused(id, "no song" + numtext(a));
         else playsong(a);
         return true;
-    case 29: stopsong(); return true;
-    case 203: resultregister = currentsong(); return true;
-    case 197:
+    case cmd::stopsong: stopsong(); return true;
+    case cmd::currentsong: resultregister = currentsong(); return true;
+    case cmd::playsound:
         if (!effect(id, a)) return true;
         if (cmdarg(2, 0) != 0) stopsfx(a);
         playsfx(a, cmdarg(1, 0) != 0);
         resultregister = -1;
         return true;
-    case 198: if (effect(id, a)) { freesfx(a); resultregister = -1; } return true;
-    case 199: if (effect(id, a)) { stopsfx(a); resultregister = -1; } return true;
-    case 187: resultregister = getmusicvolume() * 17; return true;
-    case 188: setmusicvolume(std::clamp(a, 0, 255) / 16); return true;
-    case 236:
+    case cmd::freesound: if (effect(id, a)) { freesfx(a); resultregister = -1; } return true;
+    case cmd::stopsound: if (effect(id, a)) { stopsfx(a); resultregister = -1; } return true;
+    case cmd::getmusicvolume: resultregister = getmusicvolume() * 17; return true;
+    case cmd::setmusicvolume: setmusicvolume(std::clamp(a, 0, 255) / 16); return true;
+    case cmd::soundisplaying:
         if (a >= 1 && a <= countedeffects) resultregister = sfxplaying(a - 1) ? 1 : 0;
         return true;
-    case 237: resultregister = countedeffects; return true;
+    case cmd::soundcount: resultregister = countedeffects; return true;
     default: return false;
     }
 }

@@ -4,7 +4,7 @@
 // screen, and the one-line value display.
 #include "script/cmdargs.h"
 
-#include "core/session.h"
+#include "state/session.h"
 #include "data/font.h"
 #include "data/records.h"
 #include "gfx/text.h"
@@ -112,7 +112,7 @@ bool stringconstant(int32_t at, std::string& out)
     if (c.stringtable <= 0) return false;
     int64_t k = static_cast<int64_t>(c.stringtable) + at;
     if (at < 0 || k >= static_cast<int64_t>(c.code.size())) {
-        commandrefused(251, "no string constant at" + numtext(at));
+        commandrefused(cmd::setstringfromtable, "no string constant at" + numtext(at));
         return false;
     }
     out = readscripttext(c.code.data(), static_cast<int>(c.code.size()), static_cast<int>(k));
@@ -141,8 +141,8 @@ bool stringcommands(int32_t id)
 {
     const int32_t a = cmdarg(0), b = cmdarg(1), c = cmdarg(2);
     switch (id) {
-    case 204: readname(id, a, b, 39, [](int n) { return heronames[static_cast<size_t>(n)]; }); return true;
-    case 205: {
+    case cmd::getheroname: readname(id, a, b, 39, [](int n) { return heronames[static_cast<size_t>(n)]; }); return true;
+    case cmd::setheroname: {
         ScriptString* s = stringslot(id, a);
         if (!s) return true;
         if (b < 0 || b > 39) { commandrefused(id, "no hero slot" + numtext(b)); return true; }
@@ -150,54 +150,54 @@ bool stringcommands(int32_t id)
         resultregister = 1;
         return true;
     }
-    case 206: readname(id, a, b, 255, itemname); return true;
-    case 207: readname(id, a, b, gen.get(0), mapname); return true;
-    case 208: readname(id, a, b, gen.get(34), attackname); return true;
-    case 209: readname(id, a, b, 159, [](int n) { return readglobaltext(n, "", 255); }); return true;
-    case 233:
+    case cmd::getitemname: readname(id, a, b, 255, itemname); return true;
+    case cmd::getmapname: readname(id, a, b, gen.get(0), mapname); return true;
+    case cmd::getattackname: readname(id, a, b, gen.get(34), attackname); return true;
+    case cmd::getglobalstring: readname(id, a, b, 159, [](int n) { return readglobaltext(n, "", 255); }); return true;
+    case cmd::getsongname:
         if (ScriptString* s = stringslot(id, a)) {
             if (b < 0) commandrefused(id, "no song" + numtext(b));
             else settext(*s, songname(b));
         }
         return true;
-    case 240:
+    case cmd::textboxline:
         if (ScriptString* s = stringslot(id, a)) {
             std::string t = textboxline(std::clamp(b, 0, std::max(gen.get(genword::maxtextbox), 0)), std::clamp(c, 0, 7));
             if (cmdarg(3, 0) != -1) t = expandtextcodes(t);
             settext(*s, trimblanks(t));
         }
         return true;
-    case 251:
-    case 252:
+    case cmd::setstringfromtable:
+    case cmd::appendstringfromtable:
         if (ScriptString* s = stringslot(id, a)) {
             std::string t;
             if (stringconstant(b, t)) {
-                if (id == 251) settext(*s, t);
+                if (id == cmd::setstringfromtable) settext(*s, t);
                 else append(id, *s, t);
             }
         }
         return true;
-    case 211: if (ScriptString* s = stringslot(id, a)) s->text.clear(); return true;
-    case 212:
+    case cmd::clearstring: if (ScriptString* s = stringslot(id, a)) s->text.clear(); return true;
+    case cmd::appendascii:
         if (ScriptString* s = stringslot(id, a)) {
             if (b >= 0 && b <= 255) append(id, *s, std::string(1, static_cast<char>(b)));
             else commandrefused(id, "no character" + numtext(b));
             resultregister = length(*s);
         }
         return true;
-    case 213:
+    case cmd::appendnumber:
         if (ScriptString* s = stringslot(id, a)) {
             append(id, *s, std::to_string(b));
             resultregister = length(*s);
         }
         return true;
-    case 214: {
+    case cmd::copystring: {
         ScriptString* s = stringslot(id, a);
         ScriptString* t = stringslot(id, b);
         if (s && t) s->text = t->text;
         return true;
     }
-    case 215: {
+    case cmd::concatenatestrings: {
         ScriptString* s = stringslot(id, a);
         ScriptString* t = stringslot(id, b);
         if (s && t) {
@@ -206,27 +206,27 @@ bool stringcommands(int32_t id)
         }
         return true;
     }
-    case 216: if (ScriptString* s = stringslot(id, a)) resultregister = length(*s); return true;
-    case 217:
+    case cmd::stringlength: if (ScriptString* s = stringslot(id, a)) resultregister = length(*s); return true;
+    case cmd::deletechar:
         if (ScriptString* s = stringslot(id, a); s && position(id, *s, b)) s->text.erase(static_cast<size_t>(b - 1), 1);
         return true;
-    case 218:
+    case cmd::replacechar:
         if (ScriptString* s = stringslot(id, a); s && position(id, *s, b)) {
             if (c >= 0 && c <= 255) s->text[static_cast<size_t>(b - 1)] = static_cast<char>(c);
             else commandrefused(id, "no character" + numtext(c));
         }
         return true;
-    case 219:
+    case cmd::asciifromstring:
         if (ScriptString* s = stringslot(id, a); s && position(id, *s, b))
             resultregister = static_cast<uint8_t>(s->text[static_cast<size_t>(b - 1)]);
         return true;
-    case 229: {
+    case cmd::stringcompare: {
         ScriptString* s = stringslot(id, a);
         ScriptString* t = stringslot(id, b);
         if (s && t && s->text == t->text) resultregister = -1;
         return true;
     }
-    case 238: {
+    case cmd::searchstring: {
         ScriptString* s = stringslot(id, a);
         ScriptString* t = stringslot(id, b);
         if (!s || !t || t->text.empty() || s->text.empty()) return true;
@@ -235,7 +235,7 @@ bool stringcommands(int32_t id)
         if (at != std::string::npos) resultregister = static_cast<int32_t>(at) + 1;
         return true;
     }
-    case 239:
+    case cmd::trimstring:
         if (ScriptString* s = stringslot(id, a)) {
             const int32_t start = cmdarg(1, -1), count = cmdarg(2, 1);
             if (start == -1) s->text = trimblanks(s->text);
@@ -245,39 +245,39 @@ bool stringcommands(int32_t id)
             }
         }
         return true;
-    case 241: if (ScriptString* s = stringslot(id, a)) settext(*s, expandtextcodes(s->text)); return true;
-    case 220:
+    case cmd::expandstring: if (ScriptString* s = stringslot(id, a)) settext(*s, expandtextcodes(s->text)); return true;
+    case cmd::positionstring:
         if (ScriptString* s = stringslot(id, a)) {
             s->x = b;
             s->y = c;
         }
         return true;
-    case 224: if (ScriptString* s = stringslot(id, a)) resultregister = s->x; return true;
-    case 225: if (ScriptString* s = stringslot(id, a)) resultregister = s->y; return true;
-    case 221:
+    case cmd::stringx: if (ScriptString* s = stringslot(id, a)) resultregister = s->x; return true;
+    case cmd::stringy: if (ScriptString* s = stringslot(id, a)) resultregister = s->y; return true;
+    case cmd::setstringbit:
         if (ScriptString* s = stringslot(id, a)) {
             if (b < 0 || b > 15) commandrefused(id, "no flag bit" + numtext(b));
             else if (c != 0) s->flags |= (1 << b);
             else s->flags &= ~(1 << b);
         }
         return true;
-    case 222:
+    case cmd::getstringbit:
         if (ScriptString* s = stringslot(id, a)) {
             if (b < 0 || b > 15) commandrefused(id, "no flag bit" + numtext(b));
             else resultregister = (s->flags >> b) & 1;
         }
         return true;
-    case 223:
+    case cmd::setstringcolor:
         if (ScriptString* s = stringslot(id, a)) {
             s->foreground = std::clamp(b, 0, 255);
             s->background = std::clamp(c, 0, 255);
         }
         return true;
-    case 232: debuglog("TRACE: " + scripttexts[static_cast<size_t>(std::clamp(a, 0, 31))].text); return true;
+    case cmd::trace: debuglog("TRACE: " + scripttexts[static_cast<size_t>(std::clamp(a, 0, 31))].text); return true;
     // The value display: the one message line at the bottom of the view.
-    case 77: showvalue(std::to_string(a)); return true;
-    case 79: showvalue(""); return true;
-    case 210: if (ScriptString* s = stringslot(id, a)) showvalue(s->text); return true;
+    case cmd::showvalue: showvalue(std::to_string(a)); return true;
+    case cmd::hidevalue: showvalue(""); return true;
+    case cmd::showstring: if (ScriptString* s = stringslot(id, a)) showvalue(s->text); return true;
     default: return false;
     }
 }

@@ -3,7 +3,7 @@
 // leaves behind.
 #pragma once
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "script/scriptcore.h"
 
 #include <cstdint>

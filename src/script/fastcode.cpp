@@ -11,7 +11,7 @@
 // go to the operators and commands for their messages.
 #include "script/fastform.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 
 #include <algorithm>
 #include <map>

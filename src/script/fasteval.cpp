@@ -7,7 +7,7 @@
 // look at it.
 #include "script/fastform.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 
 #include <algorithm>
 
@@ -29,13 +29,33 @@ constexpr uint8_t plain = 1, withcalls = 2, withexits = 3;
 // place, in order, like any operator.
 constexpr std::array<bool, 268> instant = [] {
     std::array<bool, 268> t{};
-    for (int id : {5, 6, 7, 8, 12, 13, 17, 18, 20, 21, 22, 27, 28, 29, 30, 31, 47, 48, 49, 50, 51, 57, 58, 62, 63, 65,
-                   74, 82, 84, 85, 92, 93, 94, 95, 103, 104, 105, 106, 107, 108, 109, 114, 115, 118, 119, 147, 148,
-                   159, 160, 161, 162, 163, 164, 168, 187, 188, 197, 198, 199, 200, 201, 202, 203, 256, 257, 260, 261,
-                   262, 263, 264, 265, 266})
+    for (int32_t id : {
+        cmd::suspendnpcs, cmd::suspendplayer, cmd::resumenpcs, cmd::resumeplayer, cmd::checktag,
+        cmd::settag, cmd::getitem, cmd::deleteitem, cmd::getmoney, cmd::losemoney, cmd::paymoney,
+        cmd::suspendoverlay, cmd::playsong, cmd::stopsong, cmd::keystate, cmd::partyrank,
+        cmd::suspendobstruction, cmd::resumeobstruction, cmd::suspendherowalls,
+        cmd::suspendnpcwalls, cmd::resumeherowalls, cmd::suspendcaterpillar, cmd::resumecaterpillar,
+        cmd::suspendrandomenemies, cmd::resumerandomenemies, cmd::resumeoverlay,
+        cmd::setdeathscript, cmd::inventory, cmd::suspendboxadvance, cmd::resumeboxadvance,
+        cmd::days, cmd::hours, cmd::minutes, cmd::resumenpcwalls, cmd::resetpalette,
+        cmd::tweakpalette, cmd::readcolor, cmd::writecolor, cmd::updatepalette, cmd::seedrandom,
+        cmd::greyscalepalette, cmd::readglobal, cmd::writeglobal, cmd::suspendtrail,
+        cmd::resumetrail, cmd::readgeneral, cmd::writegeneral, cmd::initmouse, cmd::mousex,
+        cmd::mousey, cmd::mousebutton, cmd::putmouse, cmd::mouseregion, cmd::suspendencounters,
+        cmd::getmusicvolume, cmd::setmusicvolume, cmd::playsound, cmd::freesound, cmd::stopsound,
+        cmd::systemhour, cmd::systemminute, cmd::systemsecond, cmd::currentsong, cmd::getheroname,
+        cmd::setheroname, cmd::getitemname, cmd::getmapname, cmd::getattackname,
+        cmd::getglobalstring, cmd::showstring, cmd::clearstring, cmd::appendascii,
+        cmd::appendnumber, cmd::copystring, cmd::concatenatestrings, cmd::stringlength,
+        cmd::deletechar, cmd::replacechar, cmd::asciifromstring, cmd::positionstring,
+        cmd::setstringbit, cmd::getstringbit, cmd::setstringcolor, cmd::stringx, cmd::stringy,
+        cmd::systemday, cmd::systemmonth, cmd::systemyear, cmd::stringcompare, cmd::trace,
+        cmd::getsongname, cmd::keyispressed, cmd::soundisplaying, cmd::soundcount,
+        cmd::searchstring, cmd::trimstring, cmd::textboxline, cmd::expandstring,
+        cmd::joystickbutton, cmd::joystickaxis, cmd::setstringfromtable, cmd::appendstringfromtable,
+        cmd::suspendmapmusic, cmd::resumemapmusic, cmd::settimer, cmd::stoptimer, cmd::readtimer,
+        cmd::readpalettecolor, cmd::writepalettecolor, cmd::rgb, cmd::colorcomponent})
         t[static_cast<size_t>(id)] = true;
-    for (int id = 204; id <= 243; ++id) t[static_cast<size_t>(id)] = id != 234;
-    t[251] = t[252] = true;
     return t;
 }();
 
@@ -152,8 +172,8 @@ uint8_t opof(int32_t kind, int32_t value, int32_t argc)
     case nodekind::local: return op::loc;
     case nodekind::math: return (argc == 2 && value >= 2 && value <= 18) ? static_cast<uint8_t>(value + 1) : op::math;
     case nodekind::command:
-        if (value == 114 && argc == 1) return op::readglobal;
-        if (value == 115 && argc == 2) return op::writeglobal;
+        if (value == cmd::readglobal && argc == 1) return op::readglobal;
+        if (value == cmd::writeglobal && argc == 2) return op::writeglobal;
         return op::command;
     case nodekind::call: return op::call;
     default:
@@ -364,7 +384,7 @@ template <bool E> int32_t ev(Context& x, int32_t e)
         currentargc = 1;
         resultregister = 0;
         if (a >= 0 && a <= 1024) resultregister = globals[static_cast<size_t>(a)];
-        else runcommand(114);
+        else runcommand(cmd::readglobal);
         return resultregister;
     }
     case op::writeglobal: {
@@ -377,7 +397,7 @@ template <bool E> int32_t ev(Context& x, int32_t e)
         currentargc = 2;
         resultregister = 0;
         if (a >= 0 && a <= 1024) globals[static_cast<size_t>(a)] = b;
-        else runcommand(115);
+        else runcommand(cmd::writeglobal);
         return resultregister;
     }
     case op::ifblock: {

@@ -2,7 +2,7 @@
 // complement on purpose; nothing here may overflow in the host language.
 #include "script/scriptcore.h"
 
-#include "core/random.h"
+#include "state/random.h"
 #include "script/commandtable.h"
 
 #include <cmath>

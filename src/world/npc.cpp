@@ -2,8 +2,8 @@
 // the per-frame step with its movement types, collisions and touch.
 #include "world/npc.h"
 
-#include "core/dumpstate.h"
-#include "core/random.h"
+#include "state/dumpstate.h"
+#include "state/random.h"
 #include "util/debuglog.h"
 #include "world/party.h"
 #include "world/vehicle.h"
@@ -67,8 +67,8 @@ void refreshnpcvisibility()
         NpcInstance& c = npcs[i];
         const NpcDef* d = npcdefof(c);
         if (!d) continue;
-        bool wanted = istag((*d)[9], true) && istag((*d)[10], true) &&
-                      !istag(1000 + (*d)[11], false);
+        bool wanted = istag((*d)[npcword::tag1], true) && istag((*d)[npcword::tag2], true) &&
+                      !istag(1000 + (*d)[npcword::onetime], false);
         if (c.id < 0 && wanted) c.id = -c.id;
         else if (c.id > 0 && !wanted) c.id = -c.id;
     }
@@ -207,17 +207,19 @@ void npcstep()
         const NpcDef& d = *dp;
         c.facing &= 3;
         c.walk &= 3;
-        if (r && n == vehiclestate[5]) {
-            if (!(vehiclestate[6] & (vehbit::walkon | vehbit::finish | vehbit::walkoff))) {
-                c.x = trailx[0];
-                c.y = traily[0];
-                c.facing = traildir[0] & 3;
-                c.walk = walkframe[0] & 3;
-            }
+        const bool ridden = r && n == vehiclestate[vehword::npc];
+        if (ridden && !(vehiclestate[vehword::transition] & (vehbit::walkon | vehbit::finish | vehbit::walkoff))) {
+            c.x = trailx[0];
+            c.y = traily[0];
+            c.facing = traildir[0] & 3;
+            c.walk = walkframe[0] & 3;
             continue;
         }
+        // A vehicle mounted between tiles (a boat under way, or one pulled
+        // back by the use key) finishes its step before the party walks on:
+        // mounting waits for it to stand still.
         int type = d[npcword::movetype], speed = d[npcword::speed];
-        if (type > 0 && (speed > 0 || type == 8) && n != walk.npcinuse &&
+        if (!ridden && type > 0 && (speed > 0 || type == 8) && n != walk.npcinuse &&
             !genbit(genword::suspend, suspendbit::npcs) && c.stepx == 0 && c.stepy == 0)
             choosemove(c, type);
         if (c.stepx == 0 && c.stepy == 0) continue;
@@ -229,7 +231,7 @@ void npcstep()
             else c.stepx = c.stepy = 0;
             if (wrapposition(c.x, c.y, c.stepx, c.stepy)) bump(c, type);
         }
-        if (d[npcword::activation] == 1 && !textboxshowing() &&
+        if (!ridden && d[npcword::activation] == 1 && !textboxshowing() &&
             withintouch(static_cast<int64_t>(c.x) - trailx[0], static_cast<int64_t>(c.y) - traily[0]))
             usenpc(1, n);
     }

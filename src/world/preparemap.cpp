@@ -1,37 +1,42 @@
 #include "world/preparemap.h"
 
 #include "audio/audio.h"
-#include "battle/levels.h"
-#include "core/gamestate.h"
 #include "core/mainloop.h"
+#include "script/scriptengine.h"
+#include "state/gamestate.h"
+#include "state/random.h"
+#include "util/errors.h"
 #include "world/autotags.h"
 #include "world/doors.h"
 #include "world/map.h"
+#include "world/mapstate.h"
 #include "world/npc.h"
 #include "world/party.h"
 #include "world/textbox.h"
 #include "world/tileanim.h"
 #include "world/vehicle.h"
 #include "world/walkabout.h"
-#include "script/scriptengine.h"
-#include "util/errors.h"
 
 int randomcountdown() { return randomrange(100, 60); }
 
 void preparemap()
 {
     // Leaving the previous map: maps that ask to be remembered keep their
-    // changed NPCs and tiles in the working directory. That store does not
-    // exist yet, so every map is loaded afresh from its lumps.
+    // changed NPCs and tiles in the working directory (gmap still holds the
+    // previous map's header here).
+    if (walk.previousmap >= 0) {
+        if (gmap[mapword::npcstate] == 1) savemapstate(walk.previousmap, mappart::npcdefs | mappart::npcs, "map");
+        if (gmap[mapword::tilestate] == 1) savemapstate(walk.previousmap, mappart::tiles | mappart::passability, "map");
+    }
     walk.previousmap = walk.currentmap;
     const int map = walk.currentmap;
 
-    loadmapheader(map);
+    if (!restoremapheader(map, "map")) loadmapheader(map);
 
     if (!genbit(genword::suspend, suspendbit::mapmusic)) {
-        if (gmap[1] > 0) {
-            playsong(gmap[1] - 1);
-        } else if (gmap[1] == 0) {
+        if (gmap[mapword::music] > 0) {
+            playsong(gmap[mapword::music] - 1);
+        } else if (gmap[mapword::music] == 0) {
             stopsong();
         } else if (walk.afterbattle) {
             if (walk.songtorestore >= 0) playsong(walk.songtorestore);
@@ -41,13 +46,21 @@ void preparemap()
 
     walk.mapnametext = mapname(map);
 
-    loadtilemap(map);
-    loadpassmap(map);
+    if (gmap[mapword::tilestate] >= 2) {
+        loadtilemap(map);
+        loadpassmap(map);
+    } else {
+        loadmapstate(map, mappart::tiles | mappart::passability, "map", false);
+    }
 
     if (!walk.afterbattle) {
-        walk.mapnamecount = gmap[4];
-        loadnpcdefs(map);
-        loadnpclocations(map);
+        walk.mapnamecount = gmap[mapword::nameframes];
+        if (gmap[mapword::npcstate] >= 2) {
+            loadnpcdefs(map);
+            loadnpclocations(map);
+        } else {
+            loadmapstate(map, mappart::npcdefs | mappart::npcs, "map", false);
+        }
     }
 
     loadherosprites();
@@ -77,8 +90,8 @@ void preparemap()
         walkspeed[0] = 4;
     }
     if (walk.samemap && riding()) {
-        for (size_t k = 0; k < 4; ++k) trailz[k] = vehiclestate[21];
-        walkspeed[0] = vehiclestate[8] == 3 ? 10 : vehiclestate[8];
+        for (size_t k = 0; k < 4; ++k) trailz[k] = vehiclestate[vehword::height];
+        walkspeed[0] = vehiclestate[vehword::speed] == 3 ? 10 : vehiclestate[vehword::speed];
     }
 
     walk.npcinuse = -1;
@@ -86,9 +99,9 @@ void preparemap()
     updateitemtags();
 
     if (walk.afterbattle) {
-        if (gmap[12] > 0) startscript(gmap[12], "afterbattle", {walk.battleresult});
-    } else if (gmap[7] > 0) {
-        startscript(gmap[7], "map", {gmap[8]});
+        if (gmap[mapword::afterbattle] > 0) startscript(gmap[mapword::afterbattle], "afterbattle", {walk.battleresult});
+    } else if (gmap[mapword::autorun] > 0) {
+        startscript(gmap[mapword::autorun], "map", {gmap[mapword::autorunarg]});
     }
 
     walk.afterbattle = false;

@@ -3,11 +3,11 @@
 #include "world/textbox.h"
 
 #include "audio/audio.h"
-#include "core/dumpstate.h"
-#include "core/gamestate.h"
 #include "data/font.h"
 #include "gfx/text.h"
 #include "script/scriptengine.h"
+#include "state/dumpstate.h"
+#include "state/gamestate.h"
 #include "util/debuglog.h"
 #include "world/walkabout.h"
 #include "world/worlddeps.h"
@@ -29,36 +29,36 @@ void showtextbox(int n)
     std::set<int> seen;
     for (;;) {
         gen[genword::fullscreenpic2] = 0;
-        b.cursor = 0;
+        b.choice.place(0);
         seen.insert(n);
         loadtextboxrecord(n, rec.data());
         parsetextboxrecord(rec.data(), n);
-        if (!istag(b.cond[0], false) || b.cond[1] == 0 || b.cond[1] == n) break;
-        if (b.cond[1] < 0) {
-            startscript(-b.cond[1], "instead");
+        if (!istag(b.cond[boxcond::insteadif], false) || b.cond[boxcond::instead] == 0 || b.cond[boxcond::instead] == n) break;
+        if (b.cond[boxcond::instead] < 0) {
+            startscript(-b.cond[boxcond::instead], "instead");
             walk.npcinuse = -1;
             b.showing = 0;
             b.box = -1;
             return;
         }
-        if (seen.count(b.cond[1])) {
-            debuglog("text box " + std::to_string(b.cond[1]) + " is already in this instead chain; box " +
+        if (seen.count(b.cond[boxcond::instead])) {
+            debuglog("text box " + std::to_string(b.cond[boxcond::instead]) + " is already in this instead chain; box " +
                      std::to_string(n) + " shows");
             break;
         }
-        n = b.cond[1];
+        n = b.cond[boxcond::instead];
     }
-    if (istag(b.cond[2], false)) {
-        textboxtag(b.cond[3]);
-        textboxtag(b.cond[4]);
+    if (istag(b.cond[boxcond::settagsif], false)) {
+        textboxtag(b.cond[boxcond::settag1]);
+        textboxtag(b.cond[boxcond::settag2]);
     }
-    if (b.extras[4] > 0) {
-        gen[genword::fullscreenpic2] = b.extras[4];
+    if (b.extras[boxlook::backdrop] > 0) {
+        gen[genword::fullscreenpic2] = b.extras[boxlook::backdrop];
         refreshpage3();
     }
-    if (b.extras[5] > 0) {
+    if (b.extras[boxlook::song] > 0) {
         b.restoresong = currentsong();
-        playsong(b.extras[5] - 1);
+        playsong(b.extras[boxlook::song] - 1);
     }
     b.typingsounds = 0;
     b.showing = 8;
@@ -73,10 +73,10 @@ void drawtextbox(int page)
 {
     TextBoxState& b = walk.box;
     if (b.showing <= 0) return;
-    b.blink = !b.blink;
+    b.choice.blinkstep();
     const auto& e = b.extras;
-    int style = std::clamp(e[3] + 1, 0, 15);
-    int64_t shrink = std::clamp(e[1], -1000, 1000), pos = std::clamp(e[0], -1000, 1000);
+    int style = std::clamp(e[boxlook::style] + 1, 0, 15);
+    int64_t shrink = std::clamp(e[boxlook::shrink], -1000, 1000), pos = std::clamp(e[boxlook::position], -1000, 1000);
     if (!(b.options & 2)) {
         int cy = static_cast<int>(pos * 4 - shrink * 2 + 48);
         int h = static_cast<int>(88 - shrink * 4);
@@ -85,7 +85,7 @@ void drawtextbox(int page)
             else centerfuz(160, cy, 312, h, style, page);
         }
     }
-    int colour = e[2] > 0 ? std::min(e[2], 255) : uilook[13];
+    int colour = e[boxlook::colour] > 0 ? std::min(e[boxlook::colour], 255) : uilook[13];
     int last = std::clamp(8 - b.showing, 0, 7);
     for (int k = 0; k <= last; ++k)
         edgeprint(b.lines[k], 7, static_cast<int>(10 * k + pos * 4 + 8), colour, page);
@@ -104,7 +104,7 @@ void drawtextbox(int page)
         size_t longest = std::max(b.answer[0].size(), b.answer[1].size());
         centerbox(160, static_cast<int>(d + 12), static_cast<int>(10 + 8 * longest), 24, style, page);
         for (int i = 0; i < 2; ++i) {
-            int c = i == b.cursor ? uilook[b.blink ? 3 : 4] : uilook[1];
+            int c = b.choice.colour(i);
             edgeprint(b.answer[i], centretextx(b.answer[i], 160), static_cast<int>(d + 10 * i + 2), c, page);
         }
     }
@@ -113,8 +113,9 @@ void drawtextbox(int page)
 void textboxchoicekeys()
 {
     if (walk.box.showing != 1) return;
-    if (ctrl[0] > 1) walk.box.cursor = 0;
-    if (ctrl[1] > 1) walk.box.cursor = 1;
+    // Up and down pick an answer and stop at the ends; accepting is the
+    // closing key's business (main loop step 7).
+    walk.box.choice.update();
 }
 
 static DumpSection dumptextbox("textbox", [](nlohmann::json& out) {
@@ -123,6 +124,6 @@ static DumpSection dumptextbox("textbox", [](nlohmann::json& out) {
         out["textbox"] = nullptr;
         return;
     }
-    out["textbox"] = {{"box", b.box}, {"counter", b.showing}, {"choice", b.cursor},
+    out["textbox"] = {{"box", b.box}, {"counter", b.showing}, {"choice", b.choice.cursor},
                       {"lines", b.lines}, {"choices", (b.options & 1) != 0}};
 });

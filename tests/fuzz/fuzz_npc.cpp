@@ -1,8 +1,8 @@
 // NPC definitions, instances and passability from outside: the party walks,
 // NPCs move, push, are used and touched for a number of frames.
-#include "core/gamestate.h"
-#include "core/random.h"
-#include "core/session.h"
+#include "state/gamestate.h"
+#include "state/random.h"
+#include "state/session.h"
 #include "world/npc.h"
 #include "world/party.h"
 #include "world/textbox.h"
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int w = (next() & 15) + 1, h = (next() & 15) + 1;
     maptiles[0] = mappass[0] = w;
     maptiles[1] = mappass[1] = h;
-    gmap[5] = next() & 3;
+    gmap[mapword::edge] = next() & 3;
     gen[44] = next();
     gen[45] = next() & 3;
     gen[46] = next();

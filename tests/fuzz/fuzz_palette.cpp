@@ -1,6 +1,6 @@
 // Palette loaders on arbitrary palettes.bin, .pal and defpal files.
-#include "core/session.h"
 #include "data/palette.h"
+#include "state/session.h"
 #include "util/errors.h"
 
 #include <cstdio>

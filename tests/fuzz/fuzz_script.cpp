@@ -1,8 +1,8 @@
 // Loads arbitrary bytes as compiled scripts 1 and 2 and runs them for a
 // bounded number of nodes and ticks.
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "script/scriptcore.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 
 #include <cstdint>
 #include <filesystem>

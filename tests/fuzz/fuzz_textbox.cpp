@@ -1,7 +1,7 @@
 // Text box records from outside: a ".say" lump of any bytes, shown, revealed,
 // answered and closed along its chain of next boxes.
-#include "core/gamestate.h"
-#include "core/session.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "world/textbox.h"
 #include "world/walkabout.h"
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     showtextbox(start);
     for (int box = 0; box < 20 && walk.box.showing > 0; ++box) {
         for (int f = 0; f < 8; ++f) drawtextbox(0);
-        walk.box.cursor = cursor;
+        walk.box.choice.cursor = cursor;
         closetextbox();
     }
     return 0;

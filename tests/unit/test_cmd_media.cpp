@@ -5,7 +5,7 @@
 
 #include "audio/audio.h"
 #include "audio/audiostate.h"
-#include "core/random.h"
+#include "state/random.h"
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "platform/audio.h"

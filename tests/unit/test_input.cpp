@@ -3,13 +3,13 @@
 #include "gfx/input.h"
 
 #include "core/exit.h"
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "gfx/display.h"
 #include "gfx/replay.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +208,32 @@ TEST_F(InputTest, CloseRequestLastsOneFrame)
     EXPECT_EQ(keyval(-1), 1);
     setkeys();
     EXPECT_EQ(keyval(-1), 0);
+}
+
+// However many characters wait, the close request is never lost.
+TEST_F(InputTest, FullCharacterQueueStillTakesTheCloseRequest)
+{
+    for (int i = 0; i < 200; ++i) platform::queuechar('a' + i % 26);
+    platform::queuechar(platform::closecode);
+    int last = 0, count = 0;
+    for (int c; (c = platform::takechar()) != 0; ++count) last = c;
+    EXPECT_EQ(last, platform::closecode);
+    EXPECT_EQ(count, 64);
+}
+
+// Closing the display stops the input machinery: nothing held before it
+// reads as held after it.
+TEST_F(InputTest, ClosingTheDisplayStopsTheInput)
+{
+    platform::setheadless(true);
+    ASSERT_TRUE(startdisplay());
+    platform::setheadless(false);   // keys from events, not by frames
+    keyevent(scancode::space, true);
+    setkeys();
+    ASSERT_EQ(keyval(scancode::space), 3);
+    stopdisplay();
+    setkeys();
+    EXPECT_EQ(keyval(scancode::space), 0);
 }
 
 TEST_F(InputTest, ScreenshotNameTakesFirstFreeNumber)

@@ -1,12 +1,13 @@
 // The joystick: its share of the controls against a scripted stick,
 // "joyset.ini" reading and writing, and the calibration screen.
 #include "gfx/input.h"
+#include "ui/calibration.h"
 
-#include "core/gamestate.h"
 #include "gfx/display.h"
 #include "gfx/replay.h"
 #include "gfx/video.h"
 #include "platform/platform.h"
+#include "state/gamestate.h"
 
 #include <gtest/gtest.h>
 

@@ -51,15 +51,13 @@ public:
     bool build(int32_t root, FastCode& out)
     {
         writes_.assign(c_.nodes.size(), -1);
-        consts_[0] = 0;
+        consts_.push_back(0);
         collect(root);
         if (!ok_) return false;
-        out.consts.resize(consts_.size());
-        int32_t k = 0;
-        for (auto& [value, slot] : consts_) {
-            slot = k;
-            out.consts[static_cast<size_t>(k++)] = value;
-        }
+        std::sort(consts_.begin(), consts_.end());
+        consts_.erase(std::unique(consts_.begin(), consts_.end()), consts_.end());
+        out.consts = consts_;
+        const int32_t k = static_cast<int32_t>(consts_.size());
         next_ = maxtemp_ = k;
         out_ = &out;
         const int32_t result = node(root);
@@ -75,7 +73,7 @@ private:
     const CachedScript& c_;
     bool body_;
     FastCode* out_ = nullptr;
-    std::map<int32_t, int32_t> consts_;
+    std::vector<int32_t> consts_;   // sorted: a constant's slot is its place
     std::vector<int8_t> writes_;
     int32_t next_ = 0, maxtemp_ = 0, maxlocal_ = -1;
     bool ok_ = true;
@@ -83,7 +81,10 @@ private:
     const DecodedNode& at(int32_t e) const { return c_.nodes[static_cast<size_t>(e)]; }
     int32_t kid(int32_t e, int32_t i) const { return c_.kids[static_cast<size_t>(at(e).first + i)]; }
     int32_t here() const { return static_cast<int32_t>(out_->ins.size()); }
-    int32_t constant(int32_t v) const { return consts_.at(v); }
+    int32_t constant(int32_t v) const
+    {
+        return static_cast<int32_t>(std::lower_bound(consts_.begin(), consts_.end(), v) - consts_.begin());
+    }
 
     size_t emit(uint8_t op, int32_t d = 0, int32_t a = 0, int32_t b = 0, int32_t c = 0)
     {
@@ -101,7 +102,7 @@ private:
     void collect(int32_t e)
     {
         const DecodedNode& d = at(e);
-        if (d.op == op::num) consts_.emplace(d.value, 0);
+        if (d.op == op::num) consts_.push_back(d.value);
         if (d.op == op::loc) {
             if (d.value < 0 || d.value >= heapcells) ok_ = false;
             else maxlocal_ = std::max(maxlocal_, d.value);
@@ -415,12 +416,32 @@ private:
     }
 };
 
+// A subtree of a few operators without loops or calls walks as fast as it
+// runs compiled; building its register form would cost more than it saves.
+bool worthcompiling(const CachedScript& c, int32_t e)
+{
+    int32_t budget = 4;
+    std::array<int32_t, 8> todo{e};
+    size_t n = 1;
+    while (n > 0) {
+        const DecodedNode& d = c.nodes[static_cast<size_t>(todo[--n])];
+        if (d.op <= op::loc) continue;
+        if (d.op == op::whileloop || d.op == op::forloop || d.op == op::call || --budget == 0) return true;
+        for (int32_t i = 0; i < d.argc; ++i) {
+            if (n == todo.size()) return true;
+            todo[n++] = c.kids[static_cast<size_t>(d.first + i)];
+        }
+    }
+    return false;
+}
+
 // The register form of entry e (or of the called body), built on first use;
 // nullptr when it has none.
 const FastCode* fastcodefor(const CachedScript& c, int32_t e, bool body)
 {
     if (e < 0 || static_cast<size_t>(e) >= c.fastentry.size()) return nullptr;
     int32_t& slot = body ? c.bodycode : c.fastentry[static_cast<size_t>(e)];
+    if (slot == -1 && !body && !worthcompiling(c, e)) slot = -2;
     if (slot == -1) {
         FastCode code;
         Compiler cc(c, body);
@@ -453,7 +474,13 @@ int32_t* pushframe(const FastCode& k)
     int32_t* T = framepool.data() + framesp;
     framesp += static_cast<size_t>(k.frame);
     const int32_t* c = k.consts.data();
-    for (size_t i = 0, n = k.consts.size(); i < n; ++i) T[i] = c[i];
+    switch (k.consts.size()) {
+    case 4: T[3] = c[3]; [[fallthrough]];
+    case 3: T[2] = c[2]; [[fallthrough]];
+    case 2: T[1] = c[1]; [[fallthrough]];
+    case 1: T[0] = c[0]; break;
+    default: std::copy(k.consts.begin(), k.consts.end(), T); break;
+    }
     pollclose(k.polls);
     return T;
 }
@@ -486,9 +513,21 @@ inline bool quickstart(int32_t id, const int32_t* args, int32_t n, int32_t& hint
     s.id = id;
     scriptinsts[static_cast<size_t>(top) + 1].heapbase = static_cast<int32_t>(nextbase);
     // The locals start at 0 and the first of them take the arguments.
+    // (Written out for the few locals most scripts have: a loop here costs
+    // more than the call's own work.)
     const int32_t given = std::min(n, e.argcount);
     int32_t* cell = heap.data() + base;
-    for (int32_t i = 0; i < e.localcount; ++i) cell[i] = i < given ? args[i] : 0;
+    auto put = [&](int32_t i) { cell[i] = i < given ? args[i] : 0; };
+    switch (e.localcount) {
+    case 4: put(3); [[fallthrough]];
+    case 3: put(2); [[fallthrough]];
+    case 2: put(1); [[fallthrough]];
+    case 1: put(0); [[fallthrough]];
+    case 0: break;
+    default:
+        for (int32_t i = 0; i < e.localcount; ++i) put(i);
+        break;
+    }
     for (int32_t i = e.localcount; i < given; ++i) writeheap(static_cast<int64_t>(base) + i, args[i]);
     ++e.running;
     topscript = top;

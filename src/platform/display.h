@@ -14,8 +14,12 @@ struct WindowShape {
     int width = 640, height = 400;   // the window's own size (unscaled border included)
     int zoom = 2;                    // page pixel -> zoom x zoom window pixels
     int offset = 0;                  // picture offset in window rows
+    int depth = 8;                   // 8: the colours are the window's palette; 24, 32: the colour table
     bool windowed = true;
 };
+// The shape the last window (or headless display) was opened with; it stays
+// readable after the window closes.
+const WindowShape& openedshape();
 
 // Opens the window (SDL video started on its own subsystem), or the headless
 // display. False, with the reason, when no window can be opened.

@@ -41,6 +41,7 @@ constexpr int srcw = 320, srch = 200;
 constexpr uint32_t videosubsystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
 
 PresentPath wantedpath = PresentPath::surface;
+WindowShape lastopened;
 
 struct Window {
     bool open = false;
@@ -255,6 +256,7 @@ bool openwindow(const WindowShape& shape, const std::string& caption, std::strin
     if (w.open) return true;
     w.shape = shape;
     if (w.shape.zoom < 1) w.shape.zoom = 1;
+    lastopened = w.shape;
     if (headless()) {
         w.open = true;
         w.sdl = false;
@@ -321,6 +323,7 @@ void closewindow()
 }
 
 bool windowopen() { return w.open; }
+const WindowShape& openedshape() { return lastopened; }
 
 void setwindowmode(bool windowed)
 {

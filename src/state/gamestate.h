@@ -158,6 +158,9 @@ extern std::array<std::array<std::array<int32_t, 24>, 4>, partysize> spelllists;
 extern std::array<std::array<int32_t, 5>, partysize> equipment;
 extern std::array<std::array<int32_t, 5>, partysize> herobits;
 extern std::array<int32_t, 4> lockedslots;
+// Shop stock kept by a saved game: shop 0..99, entry 0..49.
+constexpr int shopcount = 100, shopstockentries = 50;
+extern std::array<std::array<int32_t, shopstockentries>, shopcount> shopstock;
 extern std::array<std::array<int32_t, 4>, maxheroes> herotags;
 extern std::array<std::array<int32_t, 4>, 256> itemtags;
 extern std::array<InventorySlot, inventorysize> inventory;

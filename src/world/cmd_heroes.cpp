@@ -12,10 +12,13 @@
 #include "world/cmdargs.h"
 #include "world/inventory.h"
 #include "world/party.h"
+#include "world/screenhooks.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
+
+void (*openrenamescreen)(int slot) = nullptr;
 
 namespace {
 
@@ -256,7 +259,9 @@ bool rostercommands(int32_t id)
         if (const int s = slotofhero(a); s >= 0) setbit(lockedslots, 0, s, id == cmd::lockhero);
         return true;
     case cmd::renamehero:
-        if (validslot(a, "renamehero") && occupied(a)) namehero(a);
+        if (!validslot(a, "renamehero") || !occupied(a)) return true;
+        if (openrenamescreen) openrenamescreen(a);
+        else debuglog("renamehero: no naming screen");
         return true;
     case cmd::herolevelled: resultregister = herostats[us(std::clamp(a, 0, lastslot))].max[statword::levelsgained]; return true;
     default: return false;

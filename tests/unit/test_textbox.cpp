@@ -101,7 +101,7 @@ TEST(TextBox, ChoiceSetsOnlyTheChosenTag)
         ctrl.fill(0);
         ctrl[answer == 0 ? 0 : 1] = 3;
         textboxchoicekeys();
-        EXPECT_EQ(walk.box.cursor, answer);
+        EXPECT_EQ(walk.box.choice.cursor, answer);
         closetextbox();
         EXPECT_EQ(readtag(12), answer == 0);
         EXPECT_EQ(readtag(13), answer == 1);

@@ -6,6 +6,7 @@
 // walking left from (4, 3).
 #include "scripttesting.h"
 
+#include "battle/levels.h"
 #include "data/records.h"
 #include "recordwriter.h"
 #include "script/commandtable.h"
@@ -341,6 +342,24 @@ TEST_F(WorldCommands, JoiningEquipmentAndSpells)
         {"teach fills the empty position", cmd::teachspell, {0, 5, 3}, {}, 1, [] { EXPECT_EQ(spelllists[0][1][2], 5); }},
         {"teach a known position", cmd::teachspell, {0, 5, 3}, [] { spelllists[0][1][2] = 5; }, 0, {}},
         {"teach a pair not in the table", cmd::teachspell, {0, 5, 4}, {}, 0, {}},
+        {"set a level: the levels gained, experience and the spell learnt", cmd::setherolevel, {0, 5}, {}, 0, [] {
+             EXPECT_EQ(herostats[0].cur[12], 5);
+             EXPECT_EQ(herostats[0].max[12], 5);
+             EXPECT_EQ(heroexp[0][1], experiencefornextlevel(5));
+             EXPECT_EQ(spelllists[0][1][2], 5);
+             EXPECT_GT(herostats[0].max[0], 10);
+         }},
+        {"the spell the last level-gain step taught", cmd::spelllearnt, {0, 0},
+         [this] { run(cmd::setherolevel, {0, 5}); }, 4, {}},
+        {"how many it taught", cmd::spelllearnt, {0, -1}, [this] { run(cmd::setherolevel, {0, 5}); }, 1, {}},
+        {"no second one", cmd::spelllearnt, {0, 1}, [this] { run(cmd::setherolevel, {0, 5}); }, -1, {}},
+        {"experience shared by the living active heroes", cmd::giveexperience, {-1, 100},
+         [] { heroexp[0][1] = heroexp[2][1] = heroexp[5][1] = 30; partyslots[2] = 1; }, 0, [] {
+             EXPECT_EQ(heroexp[0][0], 20);
+             EXPECT_EQ(heroexp[2][0], 20);
+             EXPECT_EQ(herostats[0].cur[12], 1);
+             EXPECT_EQ(heroexp[5][0], 0) << "the reserve gets none";
+         }},
     });
 }
 

@@ -57,8 +57,9 @@ struct Saves : ::testing::Test {
 };
 
 // What a saved game holds, from a state dump: everything but the running
-// scripts and timers, the play-time clock, and the trail between the heroes
-// (a loaded game spreads it evenly again).
+// scripts and timers, the play-time clock, the trail between the heroes (a
+// loaded game spreads it evenly again) and global 5, which the load-game
+// script sets.
 nlohmann::json kept(const nlohmann::json& j)
 {
     nlohmann::json k;
@@ -70,6 +71,7 @@ nlohmann::json kept(const nlohmann::json& j)
     nlohmann::json gen = j["gen"];
     for (int w = 51; w <= 54; ++w) gen[w] = 0;
     k["gen"] = gen;
+    k["globals"][5] = 0;
     return k;
 }
 
@@ -109,6 +111,7 @@ TEST_F(Saves, SaveEndTheGameAndLoadFromTheTitle)
     removesave();
     auto loaded = play(save + quit + "95 enter\n96\n105 enter\n106\n", 130);
     EXPECT_EQ(kept(loaded), kept(saved));
+    EXPECT_EQ(loaded["globals"][5], 100);   // the load-game script was given slot 0
 }
 
 // F2 saves into the quick-save slot, which the slot menu never offers (so
@@ -125,6 +128,7 @@ TEST_F(Saves, QuickSaveAndQuickLoad)
     removesave();
     auto loaded = play(again + "90 f3\n91\n", 110);
     EXPECT_EQ(kept(loaded), kept(saved));
+    EXPECT_EQ(loaded["globals"][5], 99);    // the quick save is slot -1 to the script
 }
 
 // F3 without a quick save: the game goes on where it was.

@@ -143,6 +143,7 @@ struct Battle {
     int hits = 0;                      // hits of the attack in progress
     int animwait = 0;                  // the animation's wait counter
     AnimQueue queue;                   // the animation's command queue
+    int queuebase = 0;                 // its depth when the battle began
 
     // ---- turns
     int heromenu = -1;                 // hero whose menu is open

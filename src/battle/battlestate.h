@@ -179,7 +179,6 @@ struct Battle {
     bool rewardsgiven = false;
 
     BattleCaptions captions;
-    int pendingsteal = 0;              // caption timer of the last steal message
     std::string caption;               // the caption line
     int captiontime = 0, captiondelay = 0;
 

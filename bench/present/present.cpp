@@ -201,6 +201,11 @@ int main()
                         zoom, way.name, present, bare, copy > 0 ? bare / copy : 0.0, bare > 0 ? present / bare : 0.0,
                         320 * zoom, 200 * zoom, copy);
             char line[200];
+            if (bare <= 0) {
+                std::snprintf(line, sizeof line, "zoom %d %s: the bare update could not be measured", zoom, way.name);
+                summary.push_back(line);
+                continue;
+            }
             std::snprintf(line, sizeof line,
                           "zoom %d %s: present / (bare update + one copy) ratio %.2f (goal at most 1.00); "
                           "present / copy %.2f",

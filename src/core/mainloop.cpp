@@ -10,6 +10,7 @@
 #include "save/resetgame.h"
 #include "save/savegame.h"
 #include "script/scriptengine.h"
+#include "shop/shopscreens.h"
 #include "state/gamestate.h"
 #include "state/playtime.h"
 #include "ui/screen.h"
@@ -84,6 +85,12 @@ void carryoutscriptrequests()
         stepy[0] = 0;
         preparemap();
     }
+    if (r.shop >= 0) {
+        const int shop = r.shop;
+        r.shop = -1;
+        shopfront(shop, walk.fadein);
+        refreshpage3();
+    }
     if (r.usenpc) {
         r.usenpc = false;
         int n = scripthooks.npcinstance ? scripthooks.npcinstance(r.npcref) : -1;
@@ -102,18 +109,29 @@ void carryoutworldrequests()
         setvispage(vispage);
         r.harmflash = 0;
     }
-    // Battles, shops and inns are not built yet: the request is noted and dropped.
+    // Battles are not built yet: the request is noted and dropped.
     if (r.battle >= 0) {
         debuglog("battle with formation " + std::to_string(r.battle) + " skipped: battles are not built yet");
         r.battle = -1;
     }
-    if (r.shop >= 0) {
-        debuglog("shop " + std::to_string(r.shop) + " not opened: shops are not built yet");
+    // A text box's shop or inn draws over the screen as the box left it.
+    if (r.shop >= 0 || r.inn >= 0) {
+        copypage(vispage, 3);
+        if (r.shop >= 0) {
+            shopfront(r.shop, walk.fadein);
+            loadnpcsprites();
+        } else {
+            int choice = 0;
+            if (innscreen(choice, r.inn, walk.fadein) == -1) {
+                fadeout(0, 0, 80);
+                walk.fadein = 1;
+                if (choice == 0) healparty();
+            }
+        }
         r.shop = -1;
-    }
-    if (r.inn >= 0) {
-        debuglog("inn not opened: inns are not built yet");
         r.inn = -1;
+        loadherosprites();
+        refreshpage3();
     }
 }
 

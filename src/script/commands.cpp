@@ -6,6 +6,7 @@
 #include "gfx/text.h"
 #include "state/gamestate.h"
 #include "state/session.h"
+#include "util/debuglog.h"
 #include "world/inventory.h"
 
 #include <algorithm>
@@ -69,6 +70,11 @@ bool maincommands(int32_t id)
     case cmd::fightformation:
         if (arg(0) > gen.get(37)) { resultregister = -1; return true; }
         scriptrequests.battle = arg(0);
+        waitnow();
+        return true;
+    case cmd::openshop:
+        if (arg(0) >= 0 && arg(0) < shopcount) scriptrequests.shop = arg(0);
+        else debuglog("openshop: shop " + std::to_string(arg(0)) + " does not exist");
         waitnow();
         return true;
     case cmd::usenpc: scriptrequests.usenpc = true; scriptrequests.npcref = arg(0); waitnow(); return true;

@@ -77,6 +77,7 @@ struct ScriptRequests {
     bool usenpc = false;
     int npcref = 0;          // NPC reference as scripts give it (-300..35)
     int loadslot = -1;       // load the saved game from slot n (1..32)
+    int shop = -1;           // open shop n (0..99)
 };
 extern ScriptRequests scriptrequests;
 extern int32_t resultregister;

@@ -16,11 +16,16 @@ void dumpsaved(nlohmann::json& j)
     j["levelmp"] = levelmp;
     j["battlemenus"] = battlemenus;
     j["lockedslots"] = lockedslots;
+    // Per shop with any stock known, its entries up to the last known one
+    // (0 unknown, -1 unlimited, n + 1 for n left).
     nlohmann::json stock = nlohmann::json::object();
-    for (int s = 0; s < shopcount; ++s)
-        for (int e = 0; e < shopstockentries; ++e)
-            if (int32_t v = shopstock[static_cast<size_t>(s)][static_cast<size_t>(e)]; v != 0)
-                stock[std::to_string(s) + "." + std::to_string(e)] = v;
+    for (int s = 0; s < shopcount; ++s) {
+        const auto& shop = shopstock[static_cast<size_t>(s)];
+        int last = shopstockentries - 1;
+        while (last >= 0 && shop[static_cast<size_t>(last)] == 0) --last;
+        if (last < 0) continue;
+        stock[std::to_string(s)] = std::vector<int32_t>(shop.begin(), shop.begin() + last + 1);
+    }
     j["shopstock"] = stock;
     j["notice"] = walk.noticecount > 0 ? walk.notice : "";
 }

@@ -1,0 +1,131 @@
+// The inn and the shop front driven frame by frame from an input log: the
+// inn's answer and price, the services a shop offers and its Exit entry.
+#include "core/exit.h"
+#include "gamefixture.h"
+#include "gfx/display.h"
+#include "gfx/replay.h"
+#include "gfx/video.h"
+#include "platform/platform.h"
+#include "recordwriter.h"
+#include "shop/shopscreens.h"
+#include "state/gamestate.h"
+#include "state/runopts.h"
+#include "state/session.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+struct ShopScreens : ::testing::Test {
+    TempDir dir{true};
+    GameFixture game;
+    void SetUp() override
+    {
+        platform::setheadless(true);
+        allocatestate();
+        initgraphics();
+        drawpage = 1;
+        vispage = 0;
+        resetframecount();
+        runopts.frames = 200;   // a screen that never ends fails the test instead of hanging it
+        session.workingdir = dir.path.string();
+        session.archinym = "test";
+        session.gamebase = (dir / "test").string();
+    }
+    void TearDown() override
+    {
+        stopinputlog();
+        runopts.replay.clear();
+        resetframecount();
+        resetexitstate();
+        closegraphics();
+        resetdisplay();
+        platform::setheadless(false);
+    }
+    void keys(const std::string& lines)
+    {
+        stopinputlog();
+        resetframecount();
+        std::ofstream(dir / "keys.log") << inputlogheader << "\n" << lines;
+        runopts.replay = dir / "keys.log";
+        std::string why;
+        ASSERT_TRUE(startinputlog(&why)) << why;
+    }
+    // Runs s until it ends or the frames run out; the frames it took.
+    int run(Screen& s, int most)
+    {
+        startscreen(s);
+        for (int f = 0; f < most; ++f)
+            if (!runframe(s)) return f;
+        return most;
+    }
+};
+
+TEST_F(ShopScreens, InnWithTooLittleGoldPaysNothing)
+{
+    gold = 49;
+    keys("1 space\n2\n");
+    InnScreen pay(50, 0);
+    EXPECT_EQ(run(pay, 8), 8);   // Pay does nothing: still open
+    EXPECT_EQ(pay.result, 0);
+    EXPECT_EQ(gold, 49);
+
+    // Any arrow toggles the answer; two bring it back. Use on Cancel leaves.
+    keys("1 left\n2\n3 right\n4\n5 up\n6\n7 space\n8\n");
+    InnScreen cancel(50, 0);
+    EXPECT_LT(run(cancel, 20), 20);
+    EXPECT_EQ(cancel.choice, 1);
+    EXPECT_EQ(cancel.result, 0);
+    EXPECT_EQ(gold, 49);
+}
+
+TEST_F(ShopScreens, InnPaysAndKeepsGoldInRange)
+{
+    // price, gold before, gold after
+    const int64_t cases[][3] = {{50, 50, 0}, {-2000000000, 1000000000, 2000000000}};
+    for (auto [price, before, after] : cases) {
+        gold = static_cast<int32_t>(before);
+        keys("1 space\n2\n");
+        InnScreen inn(static_cast<int>(price), 0);
+        EXPECT_EQ(run(inn, 5), 1);
+        EXPECT_EQ(inn.result, -1);
+        EXPECT_EQ(gold, after);
+    }
+}
+
+TEST_F(ShopScreens, TheFrontListsItsServicesInOrderThenExit)
+{
+    // Shop 0 offers Buy, Inn and Team; shop 1 nothing; shop 2 only the inn.
+    std::vector<std::vector<int32_t>> recs(3, std::vector<int32_t>(20, 0));
+    recs[0][17] = 1 | 8 | 128;
+    recs[2][17] = 8;
+    recs[2][18] = 10;
+    game.addgamelump("sho", wordrecordfile(recs, 20));
+    game.writefolder(dir.path);
+
+    keys("1 down\n2\n3 down\n4\n5 down\n6\n7 down\n8\n9 space\n10\n");
+    ShopFront a(0, 0);
+    EXPECT_LT(run(a, 20), 20);
+    std::vector<std::string> names;
+    for (auto& e : a.entries) names.push_back(e.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"Buy", "Inn", "Team", "Exit"}));
+    EXPECT_EQ(a.cursor, 3);   // held at the Exit entry
+
+    keys("");
+    ShopFront none(1, 0);
+    EXPECT_EQ(run(none, 5), 0);
+    ShopFront bad(100, 0);
+    EXPECT_EQ(run(bad, 5), 0);
+
+    // A shop with a single service opens it at once and ends with it.
+    gold = 30;
+    keys("5 space\n6\n");
+    ShopFront inn(2, 0);
+    EXPECT_EQ(run(inn, 10), 0);
+    EXPECT_EQ(gold, 20);
+    EXPECT_EQ(inn.fadecountdown, 1);   // the stay fades out and back in
+}
+
+} // namespace

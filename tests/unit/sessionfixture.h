@@ -3,7 +3,7 @@
 // current directory (where the debug log goes) is that directory too.
 #pragma once
 
-#include "core/exit.h"
+#include "state/exit.h"
 #include "state/session.h"
 
 #include "unit/tempdir.h"

@@ -1,9 +1,9 @@
-#include "battle/levels.h"
-#include "core/herojoin.h"
 #include "gamefixture.h"
 #include "recordwriter.h"
 #include "state/gamestate.h"
 #include "state/session.h"
+#include "world/herojoin.h"
+#include "world/levels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Map lumps into the shared arrays: shapes, layers, corrupt sizes, NPCs,
 // doors, names, the header and the foe map.
-#include "core/exit.h"
 #include "data/archive.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/session.h"
 #include "world/map.h"

@@ -1,7 +1,6 @@
 // The screen runner's frame, the cursor list's rules and the title screen,
 // driven frame by frame without the player.
 #include "audio/audio.h"
-#include "core/exit.h"
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "gfx/replay.h"
@@ -9,6 +8,7 @@
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "screens/title.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/runopts.h"
 #include "state/session.h"

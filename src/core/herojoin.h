@@ -1,5 +1,0 @@
-// A hero joining the party (the naming screen is screens/naming.h).
-#pragma once
-
-// Fills party slot `slot` from the record of hero (heroplusone - 1).
-void addhero(int heroplusone, int slot);

@@ -124,8 +124,8 @@ std::vector<uint32_t> fromcsv(const std::string& text, size_t cells, const std::
 
 void checkcount(size_t got, size_t cells, const std::string& where)
 {
-    if (got != cells)
-        fail(where, "the layer data holds " + std::to_string(got) + " cells; the map has " + std::to_string(cells));
+    auto count = [](size_t n) { return std::to_string(n) + (n == 1 ? " cell" : " cells"); };
+    if (got != cells) fail(where, "the layer data holds " + count(got) + "; the map has " + count(cells));
 }
 
 }  // namespace

@@ -92,9 +92,9 @@ Tilesets tilesetsof(const TiledDoc& doc, const std::string& where)
         for (const auto& [id, info] : t.tiles) {
             auto p = info.props.find("pass");
             if (p == info.props.end()) continue;
-            long gid = t.firstgid + id;
-            if (id < 0 || gid > static_cast<long>(gidmask)) fail(tw, "tile id " + std::to_string(id) + " out of range");
-            ts.passbygid[static_cast<uint32_t>(gid)] = asint(p->second, tw, "tile " + std::to_string(id) + " pass") & 255;
+            if (id < 0 || id > static_cast<long>(gidmask) - t.firstgid)
+                fail(tw, "tile id " + std::to_string(id) + " out of range");
+            ts.passbygid[static_cast<uint32_t>(t.firstgid + id)] = asint(p->second, tw, "tile " + std::to_string(id) + " pass") & 255;
         }
     }
     std::stable_sort(ts.sorted.begin(), ts.sorted.end(),

@@ -136,7 +136,7 @@ TEST(KitTiled, BuildTakesTmxAndJsonSourcesWithTheirTilesets)
 
 TEST(KitTiled, RefusalsNameTheFileTheLayerAndTheReason)
 {
-    // A 2 x 1 TMX map with one layer "ground" around the given data element.
+    // A 2 x 1 map with one layer "ground" around the given data, as TMX and as JSON.
     const std::string head = R"(orientation="orthogonal" width="2" height="1" tilewidth="20" tileheight="20")";
     auto tmx = [&](const std::string& data, const std::string& more = "", const std::string& mapattrs = "") {
         return "<map " + (mapattrs.empty() ? head : mapattrs) +
@@ -192,7 +192,7 @@ TEST(KitTiled, RefusalsNameTheFileTheLayerAndTheReason)
         // Twelve bytes unpacked where the map holds eight: no more than the map is ever unpacked.
         {TiledFormat::json, json("", R"("encoding": "base64", "compression": "zlib", "data": "eJxjYEAAAAAMAAE=")"),
          "m.json: layer ground: the layer data holds more cells than the map"},
-        {TiledFormat::tmx, tmx("<data encoding=\"csv\">1</data>"), "m.tmx: layer ground: the layer data holds 1 cells; the map has 2"},
+        {TiledFormat::tmx, tmx("<data encoding=\"csv\">1</data>"), "m.tmx: layer ground: the layer data holds 1 cell; the map has 2 cells"},
         {TiledFormat::tmx, tmx("<data><tile gid=\"1\"/><tile/><tile/></data>"), "m.tmx: layer ground: the layer data holds 3 cells"},
         {TiledFormat::json, json("", R"("data": [1, 2]}, {"type": "tilelayer", "name": "wide", "width": 3, "height": 1, "data": [1, 2, 3])"),
          "m.json: layer wide: the layer is 3 x 1; the map is 2 x 1"},

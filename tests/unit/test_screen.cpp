@@ -16,6 +16,7 @@
 #include "ui/widgets.h"
 
 #include "unit/tempdir.h"
+#include "unit/freshrun.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,15 @@
 
 namespace {
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public FreshRun {
 protected:
     ScratchDir dir;
+    bool (*timers)(int) = screentimers;   // the script engine's, put back afterwards
     void SetUp() override
     {
+        FreshRun::SetUp();
         platform::setheadless(true);
-        allocatestate();
         initgraphics();
-        drawpage = 1;
-        vispage = 0;
-        resetframecount();
-        runopts.frames = -1;
         session.workingdir = dir.str();
         session.gamebase = dir / "game";
     }
@@ -52,11 +50,9 @@ protected:
     }
     void TearDown() override
     {
+        screentimers = timers;
         stopinputlog();
-        runopts.replay.clear();
-        screentimers = nullptr;
-        runopts.frames = -1;
-        resetframecount();
+        runopts = RunOptions{};
         resetexitstate();
         closegraphics();
         resetdisplay();

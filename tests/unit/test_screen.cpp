@@ -258,3 +258,31 @@ TEST_F(ScreenTest, CursorListPagesStopAtTheEndsAndMovesPlayTheCursorSounds)
     closeaudio();
     ctrl.fill(0);
 }
+
+TEST(YesNoQuestion, AnswersOnUseAndTakesCancelAsNo)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> controls;   // one a frame
+        int answer;
+    } cases[] = {
+        {"yes at once", {control::use}, 1},
+        {"down to no", {control::down, control::use}, 0},
+        {"up stops at yes", {control::up, control::up, control::use}, 1},
+        {"down and back up", {control::down, control::up, control::use}, 1},
+        {"cancel", {control::down, control::up, control::menu}, 0},
+        {"no answer yet", {control::down, control::down}, -1},
+    };
+    for (const Case& c : cases) {
+        YesNoQuestion q;
+        bool answered = false;
+        for (int control : c.controls) {
+            ctrl.fill(0);
+            ctrl[static_cast<size_t>(control)] = 2;
+            answered = q.update();
+        }
+        EXPECT_EQ(q.answer, c.answer) << c.what;
+        EXPECT_EQ(answered, c.answer >= 0) << c.what;
+    }
+    ctrl.fill(0);
+}

@@ -2,6 +2,7 @@
 # the folder order of src/README.md (the line beginning "platform <"), or when
 # a folder of src/ is missing from that order.
 #   cmake -DSRC=path/to/src -P layers.cmake
+get_filename_component(SRC "${SRC}" ABSOLUTE)
 file(STRINGS "${SRC}/README.md" orderlines REGEX "^ *platform <")
 list(LENGTH orderlines found)
 if(NOT found EQUAL 1)

@@ -6,7 +6,7 @@
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "state/gamestate.h"
-#include "world/herojoin.h"
+#include "world/screenhooks.h"
 
 #include <algorithm>
 #include <array>
@@ -73,8 +73,9 @@ void namehero(int slot)
     if (didfade) fadeout(0, 0, 0);
 }
 
-// A joining hero whose record asks for a name gets this screen.
+// A joining hero whose record asks for a name, and the renamehero command,
+// get this screen.
 static const bool namingset = [] {
-    heronamingscreen = namehero;
+    openrenamescreen = namehero;
     return true;
 }();

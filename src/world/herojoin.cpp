@@ -9,11 +9,10 @@
 #include "util/arith.h"
 #include "util/debuglog.h"
 #include "world/levels.h"
+#include "world/screenhooks.h"
 
 #include <array>
 #include <cmath>
-
-void (*heronamingscreen)(int slot) = nullptr;
 
 namespace {
 
@@ -104,5 +103,5 @@ void addhero(int heroplusone, int slot)
 
     heronames[s] = readwidetext(r.data(), static_cast<int>(r.size()), 0, 16, 0);
 
-    if (readbit(r.data(), 240, 24) && heronamingscreen) heronamingscreen(slot);
+    if (readbit(r.data(), 240, 24) && openrenamescreen) openrenamescreen(slot);
 }

@@ -152,3 +152,27 @@ TEST_F(MapState, DeletingTakesOnlyRememberedStates)
 }
 
 } // namespace
+
+namespace {
+
+// Entering a map whose header was remembered: the header from the state,
+// and the tile animation of the tileset it names, as from the lumps.
+TEST_F(MapState, ARememberedHeaderBringsItsTilesetsAnimation)
+{
+    Bytes tap(160, 0);
+    tap[80] = 9;   // tileset 1's first animation word
+    tap[81] = 1;
+    writefilebytes(dir / "test.tap", tap);
+    EXPECT_FALSE(restoremapheader(3, "map"));
+    gmap.fill(0);
+    gmap[0] = 1;
+    gmap[17] = 1;
+    savemapstate(3, mappart::header, "map");
+    gmap.fill(0);
+    ASSERT_TRUE(restoremapheader(3, "map"));
+    EXPECT_EQ(gmap[0], 1);
+    EXPECT_EQ(gmap[17], 1);
+    EXPECT_EQ(tileanimdefs[0], 0x0109);
+}
+
+} // namespace

@@ -152,6 +152,10 @@ struct Battle {
     bool targeting = false;            // target selection is running
     bool deadtargetsallowed = false;   // the running selection may pick the dead
     int targetcursor = -1;
+    // How the running selection moves: by the player (spreadable or not), all
+    // at once, a wandering cursor, the first target, or aimed automatically.
+    enum class TargetMode { single, all, spreadable, randomcursor, first, automatic } targetmode = TargetMode::single;
+    bool spreadall = false;            // a spreadable selection is spread over every candidate
     int herocursor = 0, enemycursor = firstenemy, fightercursor = 0;
 
     // ---- outcome and flight

@@ -565,7 +565,6 @@ struct CallFrame {
     int32_t* T;
     int32_t* L;
     ScriptInstance* s;
-    const CachedScript* cs;
 };
 constexpr int maxcallframes = maxinstances + 2;
 std::array<CallFrame, maxcallframes> callframes;
@@ -603,7 +602,6 @@ int32_t run(const FastCode& code, int32_t* T, int32_t* L, ScriptInstance& inst)
 {
     const FastCode* k = &code;
     ScriptInstance* s = &inst;
-    const CachedScript* cs = &scriptcache[static_cast<size_t>(inst.slot)];
     const FastIns* ip = k->ins.data();
     const int bottom = callframetop;
 #define get(o) vd_operand(T, L, o)
@@ -704,13 +702,12 @@ l_halt: {
     // A called body ends: its caller goes on after the call.
     framesp -= static_cast<size_t>(k->frame);
     const CallFrame& f = callframes[static_cast<size_t>(--callframetop)];
-    const int32_t ret = endcall(*cs, *s, *f.cs);
+    const int32_t ret = endcall(scriptcache[static_cast<size_t>(s->slot)], *s, scriptcache[static_cast<size_t>(f.s->slot)]);
     ip = f.ip;
     k = f.k;
     T = f.T;
     L = f.L;
     s = f.s;
-    cs = f.cs;
     T[ip->d] = ret;
     VD_NEXT;
 }
@@ -804,8 +801,7 @@ l_call: {
         const CachedScript& calleecode = scriptcache[static_cast<size_t>(callee.slot)];
         const FastCode* body = calleecode.bodyfast ? calleecode.bodyfast : fastcodefor(calleecode, calleecode.entryof[0], true);
         if (body && fits(*body, callee)) {
-            callframes[static_cast<size_t>(callframetop++)] = CallFrame{ip, k, T, L, s, cs};
-            cs = &calleecode;
+            callframes[static_cast<size_t>(callframetop++)] = CallFrame{ip, k, T, L, s};
             T = pushframe(*body);
             k = body;
             L = heap.data() + callee.heapbase;
@@ -814,7 +810,7 @@ l_call: {
             goto *labels[ip->op];
         }
         walkbody(calleecode, callee);
-        T[ip->d] = endcall(calleecode, callee, *cs);
+        T[ip->d] = endcall(calleecode, callee, scriptcache[static_cast<size_t>(s->slot)]);
         VD_NEXT;
     }
     T[ip->d] = callfast(ip->c, v.data(), n);

@@ -230,7 +230,7 @@ void endattack(Battle& b, int attacker)
         b.captiontime = 0;
     }
     deathpasses(b);
-    b.queue.clear();
+    b.queue.discardto(b.queuebase);
 
     if (!isfighter(attacker)) return;
     const int32_t chain = first.word(atkword::chain);

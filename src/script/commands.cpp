@@ -80,7 +80,6 @@ bool maincommands(int32_t id)
         waitnow();
         return true;
     case cmd::gameover: gameover = true; quittotitle = 1; waitnow(); return true;
-    case cmd::resumeencounters: suspendflag(suspendbit::randomenemies, false); return true;
     default: return false;
     }
 }
@@ -152,7 +151,6 @@ bool generaldatacommands(int32_t id)
     case cmd::suspendcaterpillar: case cmd::suspendtrail: suspendflag(suspendbit::trail, true); return true;
     case cmd::resumecaterpillar: case cmd::resumetrail: suspendflag(suspendbit::trail, false); respreadtrail(); return true;
     case cmd::suspendrandomenemies: case cmd::suspendencounters: suspendflag(suspendbit::randomenemies, true); return true;
-    case cmd::resumerandomenemies: suspendflag(suspendbit::randomenemies, false); return true;
     case cmd::suspendboxadvance: suspendflag(suspendbit::boxadvance, true); return true;
     case cmd::resumeboxadvance: suspendflag(suspendbit::boxadvance, false); return true;
     case cmd::suspendoverlay: suspendflag(suspendbit::overlay, true); return true;

@@ -7,6 +7,7 @@
 #include "gfx/text.h"
 #include "gfx/tilemap.h"
 #include "gfx/video.h"
+#include "menus/menus.h"
 #include "save/resetgame.h"
 #include "save/savegame.h"
 #include "script/scriptengine.h"
@@ -49,10 +50,6 @@ void drawscriptstrings(int page)
         }
     }
 }
-
-// The main menu opens here once the menus exist; until then the menu key
-// does nothing in walkabout.
-void mainmenu() {}
 
 // Requests that scripts leave for the main loop, in their fixed order.
 void carryoutscriptrequests()
@@ -127,7 +124,7 @@ void debugkeys()
             stepx[0] = 0;
             stepy[0] = 0;
         } else if (!box) {
-            // The map overview belongs to the main menu's screens.
+            mapoverview();
         }
     }
     if (keyval(scancode::f2) > 1 && !box) quicksave();
@@ -159,7 +156,8 @@ void debugkeys()
         walk.mapnametext = (opts >> optionbit::altlevelup) & 1 ? "levelup bug enabled" : "levelup bug disabled";
         walk.mapnamecount = 15;
     }
-    // F8 and F9 open the debug word editors, which come with the menus.
+    if (keyval(scancode::f8) > 1) debugwordeditor(gen.words.data(), gen.size(), 104, "gen");
+    if (keyval(scancode::f9) > 1) debugwordeditor(gmap.data(), static_cast<int>(gmap.size()), 20, "gmap");
     if (keyval(scancode::f10) > 1) scriptwatchmode = (scriptwatchmode + 1) % 3;
     if (keyval(scancode::f11) > 1) walk.walkthrough = !walk.walkthrough;
     if (keyval(scancode::ctrl) > 0) {
@@ -244,6 +242,7 @@ void drawworld(int page)
 void walkabout()
 {
     installworldscripthooks();
+    menuhooks = {.backdrop = drawworld, .defeated = partydefeated};
     loadtagtables();
     updateherotags();
     walk.fadein = 1;

@@ -3,7 +3,7 @@
 // leaves behind (harm texts, hurt-by, revenge, last damage).
 #include "battle/battle.h"
 
-#include "battle/levels.h"
+#include "world/levels.h"
 #include "util/arith.h"
 #include "state/gamestate.h"
 #include "state/random.h"

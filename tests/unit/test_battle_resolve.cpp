@@ -1,7 +1,7 @@
 // One hit worked by hand: the damage formula by damage style and defence
 // source, weakness, strength and absorption in their order, the cap, the
 // percentage styles, the hit test and what a hit leaves behind.
-#include "battle/levels.h"
+#include "world/levels.h"
 #include "unit/battletesting.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The screen runner's frame, the cursor list's rules and the title screen,
 // driven frame by frame without the player.
 #include "audio/audio.h"
-#include "core/exit.h"
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "gfx/replay.h"
@@ -9,6 +8,7 @@
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "screens/title.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/runopts.h"
 #include "state/session.h"
@@ -16,6 +16,7 @@
 #include "ui/widgets.h"
 
 #include "unit/tempdir.h"
+#include "unit/freshrun.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,15 @@
 
 namespace {
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public FreshRun {
 protected:
     ScratchDir dir;
+    bool (*timers)(int) = screentimers;   // the script engine's, put back afterwards
     void SetUp() override
     {
+        FreshRun::SetUp();
         platform::setheadless(true);
-        allocatestate();
         initgraphics();
-        drawpage = 1;
-        vispage = 0;
-        resetframecount();
-        runopts.frames = -1;
         session.workingdir = dir.str();
         session.gamebase = dir / "game";
     }
@@ -52,11 +50,9 @@ protected:
     }
     void TearDown() override
     {
+        screentimers = timers;
         stopinputlog();
-        runopts.replay.clear();
-        screentimers = nullptr;
-        runopts.frames = -1;
-        resetframecount();
+        runopts = RunOptions{};
         resetexitstate();
         closegraphics();
         resetdisplay();
@@ -260,5 +256,33 @@ TEST_F(ScreenTest, CursorListPagesStopAtTheEndsAndMovesPlayTheCursorSounds)
         if (call.rfind("loadchunk ", 0) == 0) played += call.substr(call.find("sfx")) + " ";
     EXPECT_EQ(played, "sfx1.wav sfx2.wav sfx3.wav ");
     closeaudio();
+    ctrl.fill(0);
+}
+
+TEST(YesNoQuestion, AnswersOnUseAndTakesCancelAsNo)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> controls;   // one a frame
+        int answer;
+    } cases[] = {
+        {"yes at once", {control::use}, 1},
+        {"down to no", {control::down, control::use}, 0},
+        {"up stops at yes", {control::up, control::up, control::use}, 1},
+        {"down and back up", {control::down, control::up, control::use}, 1},
+        {"cancel", {control::down, control::up, control::menu}, 0},
+        {"no answer yet", {control::down, control::down}, -1},
+    };
+    for (const Case& c : cases) {
+        YesNoQuestion q;
+        bool answered = false;
+        for (int control : c.controls) {
+            ctrl.fill(0);
+            ctrl[static_cast<size_t>(control)] = 2;
+            answered = q.update();
+        }
+        EXPECT_EQ(q.answer, c.answer) << c.what;
+        EXPECT_EQ(answered, c.answer >= 0) << c.what;
+    }
     ctrl.fill(0);
 }

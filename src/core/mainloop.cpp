@@ -243,7 +243,7 @@ void drawworld(int page)
 void walkabout()
 {
     installworldscripthooks();
-    menuhooks = {.backdrop = drawworld, .defeated = partydefeated};
+    menuhooks = {.backdrop = drawworld};
     loadtagtables();
     updateherotags();
     walk.fadein = 1;

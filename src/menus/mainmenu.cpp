@@ -207,7 +207,7 @@ void mainmenu()
     runscreen(m);
     setkeys();
     clearcontrols(0, 7);
-    if (menuhooks.defeated) gameover = menuhooks.defeated();
+    gameover = partydefeated();
 }
 
 int pickhero(int prompttext, const char* deflt, bool alwaysask)

@@ -6,10 +6,9 @@
 #include <vector>
 
 // Set by the main loop at start-up: the walking map drawn as the menus'
-// backdrop, and whether the party has been defeated.
+// backdrop.
 struct MenuHooks {
     void (*backdrop)(int page) = nullptr;
-    bool (*defeated)() = nullptr;
 };
 extern MenuHooks menuhooks;
 

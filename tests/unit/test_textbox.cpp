@@ -245,5 +245,5 @@ TEST(TextBoxKit, DemoSourcesEncode)
     EXPECT_EQ(say.size(), 19u * 400);   // boxes 0 to 18
     EXPECT_EQ(say[400 + 348] & 1, 1);   // box 1 asks its question
     EXPECT_EQ(encodevehicles(load("vehicles.json")).size(), 2u * 80);
-    EXPECT_EQ(encodeitems(load("items.json")).size(), 3u * 200);
+    EXPECT_EQ(encodeitems(load("items.json")).size(), 7u * 200);
 }

@@ -190,7 +190,14 @@ nlohmann::json kitslotjson(const uint8_t* bytes, size_t n)
     j["encounter_steps"] = a[5];
     j["camera"] = {{"x", a[7]}, {"y", a[8]}};
     j["gold"] = textvalue(gettext(a, goldat, goldroom));
-    j["gen"] = std::vector<int32_t>(a.begin() + genat, a.begin() + genat + 501);
+    // General data and tag words: only those that are not 0, by index.
+    auto nonzero = [&](int at, int count) {
+        nlohmann::json o = nlohmann::json::object();
+        for (int i = 0; i < count; ++i)
+            if (int v = a[static_cast<size_t>(at + i)]; v != 0) o[std::to_string(i)] = v;
+        return o;
+    };
+    j["gen"] = nonzero(genat, 501);
     nlohmann::json npcs = nlohmann::json::array();
     for (int i = 0; i < 300; ++i) {
         auto f = [&](int k) { return a[static_cast<size_t>(npcat + 300 * k + i)]; };
@@ -199,7 +206,7 @@ nlohmann::json kitslotjson(const uint8_t* bytes, size_t n)
                         {"dx", f(5)}, {"dy", f(6)}});
     }
     j["npcs"] = npcs;
-    j["tag_words"] = std::vector<int32_t>(a.begin() + tagsat, a.begin() + tagsat + 127);
+    j["tag_words"] = nonzero(tagsat, 127);
     nlohmann::json heroes = nlohmann::json::array();
     for (int s = 0; s <= 40; ++s) {
         const int hero1 = a[static_cast<size_t>(partyat + s)];

@@ -177,6 +177,8 @@ void dumpaudio(nlohmann::json& j)
         if (!s.loaded) continue;
         a["effects"].push_back({{"slot", i}, {"effect", s.effect}, {"playing", s.playing.load()}, {"paused", s.paused}});
     }
+    // Headless runs play through the null mixer: what it was asked, in order.
+    if (platform::headless()) a["mixer"] = platform::nullmixercalls();
 }
 DumpSection reg("audio", dumpaudio);
 } // namespace

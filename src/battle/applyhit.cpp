@@ -68,11 +68,7 @@ void paycosts(Battle& b, int a)
     for (int c = 0; c < 3; ++c) {
         const int item = A.word(atkword::itemcost + 2 * c) - 1;
         const int count = A.word(atkword::itemcost + 2 * c + 1);
-        if (item < 0) continue;
-        if (!validitemnumber(item)) {
-            debuglog("attack " + std::to_string(A.id) + ": item cost " + std::to_string(item) + " out of range");
-            continue;
-        }
+        if (item < 0 || !validitemnumber(item)) continue;   // logged when the attack was read
         if (count > 0) removeitem(item, count);
         else if (count < 0) additem(item, -count);
     }
@@ -152,7 +148,7 @@ bool stealattempt(Battle& b, int a, int t)
 void applyhit(Battle& b, int a, int t)
 {
     if (!isfighter(a) || !isfighter(t)) return;
-    const Attack A = b.attack;   // a chain may replace the buffer; this hit keeps its own
+    const Attack& A = b.attack;
     tagrule(A, 1);
     const bool h = resolvehit(b, a, t);
     if (h) {
@@ -228,13 +224,13 @@ bool beginattack(Battle& b)
 
 void endattack(Battle& b, int attacker)
 {
-    const Attack first = b.attack;
+    const Attack& first = b.attack;   // the next attack is loaded only when it starts
     if (first.word(atkword::captiontime) == 0) {
         b.caption.clear();
         b.captiontime = 0;
     }
     deathpasses(b);
-    b.queue.clear();
+    b.queue.discardto(b.queuebase);
 
     if (!isfighter(attacker)) return;
     const int32_t chain = first.word(atkword::chain);

@@ -21,6 +21,18 @@ Attack readattack(int n)
     loadattackrecord(w.data(), static_cast<int>(w.size()), n);
     a.id = n;
     a.w = std::move(w);
+    // Numbers that index something are checked once here; at each hit an
+    // index out of range is quietly "none".
+    std::string bad;
+    auto check = [&](int word, int lo, int hi, const char* what) {
+        const int v = a.word(word);
+        if (v < lo || v > hi) bad += std::string(bad.empty() ? "" : ", ") + what + " " + std::to_string(v);
+    };
+    check(atkword::targetstat, 0, 17, "target stat");
+    check(atkword::basedefence, -32768, 18, "defence stat");
+    check(atkword::targetclass, 0, 10, "target class");
+    for (int c = 0; c < 3; ++c) check(atkword::itemcost + 2 * c, -32768, 256, "item cost");
+    if (!bad.empty()) debuglog("attack " + std::to_string(n) + ": out of range: " + bad);
     return a;
 }
 

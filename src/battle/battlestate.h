@@ -143,6 +143,7 @@ struct Battle {
     int hits = 0;                      // hits of the attack in progress
     int animwait = 0;                  // the animation's wait counter
     AnimQueue queue;                   // the animation's command queue
+    int queuebase = 0;                 // its depth when the battle began
 
     // ---- turns
     int heromenu = -1;                 // hero whose menu is open
@@ -178,7 +179,6 @@ struct Battle {
     bool rewardsgiven = false;
 
     BattleCaptions captions;
-    int pendingsteal = 0;              // caption timer of the last steal message
     std::string caption;               // the caption line
     int captiontime = 0, captiondelay = 0;
 

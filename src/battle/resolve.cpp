@@ -93,10 +93,7 @@ bool resolvehit(Battle& b, int a, int t)
             break;
         }
         const int defstat = A.word(atkword::basedefence);
-        if (defstat > 0) {
-            if (validstat(defstat - 1)) def = st.cur(t, defstat - 1);
-            else debuglog("attack " + std::to_string(A.id) + ": defence stat " + std::to_string(defstat - 1) + " out of range");
-        }
+        if (defstat > 0 && validstat(defstat - 1)) def = st.cur(t, defstat - 1);
         double ma = 1.0, md = 0.5;
         switch (style) {
         case 1: ma = 0.8; md = 0.1; break;
@@ -106,23 +103,32 @@ bool resolvehit(Battle& b, int a, int t)
         }
 
         int s = A.word(atkword::targetstat);
-        if (!validstat(s)) {
-            debuglog("attack " + std::to_string(A.id) + ": target stat " + std::to_string(s) + " out of range");
-            return false;
-        }
+        if (!validstat(s)) return false;   // logged when the attack was read
         if (A.bit(atkbit::resetfirst)) st.cur(t, s) = st.max(t, s);
 
         double D = rnd(att * ma - def * md);
+        // Elements and enemy types, k = 0-7 in order; only the k that the
+        // attack names at all are looked at.
+        const uint64_t ab = static_cast<uint64_t>(A.word(atkword::bits) & 0xffff) |
+                            static_cast<uint64_t>(A.word(atkword::bits + 1) & 0xffff) << 16 |
+                            static_cast<uint64_t>(A.word(atkword::bits + 2) & 0xffff) << 32 |
+                            static_cast<uint64_t>(A.word(atkword::bits + 3) & 0xffff) << 48;
+        const auto& fb = b.bits[ti];
+        const uint32_t tb = static_cast<uint32_t>(fb[0] & 0xffff) | static_cast<uint32_t>(fb[1] & 0xffff) << 16;
+        const uint32_t elem = (ab >> atkbit::element0) & 0xff, bonus = (ab >> atkbit::typebonus0) & 0xff,
+                       failstrong = (ab >> atkbit::failstrong0) & 0xff, failtype = (ab >> atkbit::failtype0) & 0xff;
+        const uint32_t weak = tb & 0xff, strong = (tb >> 8) & 0xff, absorb = (tb >> 16) & 0xff,
+                       type = isenemysprite(t) ? (tb >> 24) & 0xff : 0;
         bool absorbs = false;
-        for (int k = 0; k < 8; ++k) {
-            if (A.bit(atkbit::element0 + k)) {
-                if (fighterbit(b, t, k)) D *= 2;
-                if (fighterbit(b, t, 8 + k)) D = rnd(D * 0.12);
-                if (fighterbit(b, t, 16 + k)) absorbs = true;
+        for (uint32_t any = elem | bonus | failstrong | failtype, k = 0; any >> k; ++k) {
+            const uint32_t m = 1u << k;
+            if (elem & m) {
+                if (weak & m) D *= 2;
+                if (strong & m) D = rnd(D * 0.12);
+                if (absorb & m) absorbs = true;
             }
-            if (A.bit(atkbit::typebonus0 + k) && enemybit(b, t, 24 + k)) D = rnd(D * 1.8);
-            if ((A.bit(atkbit::failstrong0 + k) && fighterbit(b, t, 8 + k)) ||
-                (A.bit(atkbit::failtype0 + k) && enemybit(b, t, 24 + k))) {
+            if ((bonus & m) && (type & m)) D = rnd(D * 1.8);
+            if (((failstrong & m) && (strong & m)) || ((failtype & m) && (type & m))) {
                 b.harm[ti].text = b.captions.failtype;
                 return false;
             }

@@ -144,6 +144,7 @@ void loadenemyintoslot(Battle& b, int s)
 void setupbattle(Battle& b, int formation, double now)
 {
     b = Battle{};
+    b.queuebase = b.queue.depth();
     b.formationnumber = formation;
     readcaptions(b.captions);
     for (int f = 0; f < fighters; ++f) {

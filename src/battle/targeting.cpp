@@ -126,8 +126,7 @@ void pickonetarget(Battle& b, int a, const Attack& atk)
         }
         break;
     }
-    case 10: break;
-    default: debuglog("attack " + std::to_string(atk.id) + ": target class " + std::to_string(cls) + " out of range"); break;
+    default: break;   // 10 has no automatic target; others were logged when the attack was read
     }
 }
 
@@ -168,7 +167,7 @@ void pickeverytarget(Battle& b, int a, const Attack& atk)
     case 7: for (int t = 0; t < fighters; ++t) if (b.hurtBy.get(a, t) && usable(b, a, t)) append(b, a, t); break;
     case 8: for (int t = 0; t < fighters; ++t) if (b.previousTargets.get(a, t) && usable(b, a, t)) append(b, a, t); break;
     case 9: for (int t = 0; t < fighters; ++t) if (b.previousTargets.get(a + 12, t) && canbehit(b, t)) append(b, a, t); break;
-    default: debuglog("attack " + std::to_string(atk.id) + ": target class " + std::to_string(cls) + " out of range"); break;
+    default: break;
     }
 }
 

@@ -10,11 +10,15 @@
 #include "state/gamestate.h"
 #include "util/arith.h"
 #include "util/debuglog.h"
+#include "world/screenhooks.h"
 
 #include <array>
 #include <cmath>
 
 namespace {
+
+// The renamehero command opens the naming screen through the world's hook.
+const bool renamehooked = (openrenamescreen = namehero, true);
 
 // The starting level of a hero whose record asks for the party's average.
 int averagepartylevel()

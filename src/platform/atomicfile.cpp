@@ -41,21 +41,21 @@ bool writeall(int fd, const uint8_t* p, size_t n)
 bool replacefile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why)
 {
     const std::string dir = dirof(path);
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    // The old file's permissions (less the umask); a new file gets 0644 less the umask.
+    struct stat st {};
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    // A name of our own beside the file: created here, never an existing one.
+    static unsigned serial = 0;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         why = failed("cannot create a temporary file beside " + path, errno);
         return false;
-    }
-    // Keep the old file's permissions; a new file gets the usual 0644 less the umask.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0644 & ~mask;
     }
     auto abandon = [&](const std::string& what) {
         int err = errno;
@@ -64,7 +64,6 @@ bool replacefile(const std::string& path, const std::vector<uint8_t>& bytes, std
         why = failed(what, err);
         return false;
     };
-    if (::fchmod(fd, mode) != 0) return abandon("cannot set the mode of " + temp);
     if (!writeall(fd, bytes.data(), bytes.size())) return abandon("cannot write " + temp);
     if (::fsync(fd) != 0) return abandon("cannot flush " + temp);
     if (replacefilehook) replacefilehook(temp);
@@ -80,7 +79,7 @@ bool replacefile(const std::string& path, const std::vector<uint8_t>& bytes, std
         why = failed("cannot rename " + temp + " to " + path, err);
         return false;
     }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         // The new file is in place; a directory that cannot be flushed only
         // weakens the guarantee against a power cut, so it is not a failure.

@@ -60,8 +60,16 @@ enum class PresentPath { surface, texture };
 void setpresentpath(PresentPath path);
 PresentPath presentpath();
 
-// Reads the window's pixels as shown (window size, 0xAARRGGBB) for tests and
-// benchmarks. False when there is no real window.
+// Where the picture is drawn in the output (the window, or the whole screen
+// in full screen): its top-left corner, its scale and the output's size.
+struct PicturePlacement {
+    int x = 0, y = 0, scale = 2;
+    int outw = 640, outh = 400;
+};
+PicturePlacement pictureplacement();
+
+// Reads the output's pixels as drawn (its whole size, 0xAARRGGBB) for tests
+// and benchmarks. False when there is no real window.
 bool readwindowpixels(std::vector<uint32_t>& out, int& width, int& height);
 
 } // namespace platform

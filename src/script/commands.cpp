@@ -80,7 +80,6 @@ bool maincommands(int32_t id)
         waitnow();
         return true;
     case cmd::gameover: gameover = true; quittotitle = 1; waitnow(); return true;
-    case cmd::resumeencounters: suspendflag(suspendbit::randomenemies, false); return true;
     default: return false;
     }
 }
@@ -152,7 +151,6 @@ bool generaldatacommands(int32_t id)
     case cmd::suspendcaterpillar: case cmd::suspendtrail: suspendflag(suspendbit::trail, true); return true;
     case cmd::resumecaterpillar: case cmd::resumetrail: suspendflag(suspendbit::trail, false); respreadtrail(); return true;
     case cmd::suspendrandomenemies: case cmd::suspendencounters: suspendflag(suspendbit::randomenemies, true); return true;
-    case cmd::resumerandomenemies: suspendflag(suspendbit::randomenemies, false); return true;
     case cmd::suspendboxadvance: suspendflag(suspendbit::boxadvance, true); return true;
     case cmd::resumeboxadvance: suspendflag(suspendbit::boxadvance, false); return true;
     case cmd::suspendoverlay: suspendflag(suspendbit::overlay, true); return true;
@@ -178,25 +176,6 @@ bool generaldatacommands(int32_t id)
     }
     case cmd::stoptimer: if (a >= 0 && a <= 15) timers[static_cast<size_t>(a)].speed = 0; return true;
     case cmd::readtimer: if (a >= 0 && a <= 15) resultregister = timers[static_cast<size_t>(a)].count; return true;
-    case cmd::positionstring:
-        if (a >= 0 && a <= 31) {
-            scripttexts[static_cast<size_t>(a)].x = b;
-            scripttexts[static_cast<size_t>(a)].y = arg(2);
-        }
-        return true;
-    case cmd::setstringbit:
-        if (a >= 0 && a <= 31 && b >= 0 && b <= 15) {
-            int32_t& fl = scripttexts[static_cast<size_t>(a)].flags;
-            if (arg(2) != 0) fl |= (1 << b);
-            else fl &= ~(1 << b);
-        }
-        return true;
-    case cmd::setstringcolor:
-        if (a >= 0 && a <= 31) {
-            scripttexts[static_cast<size_t>(a)].foreground = std::clamp(b, 0, 255);
-            scripttexts[static_cast<size_t>(a)].background = std::clamp(arg(2), 0, 255);
-        }
-        return true;
     case cmd::days: resultregister = gen.get(51); return true;
     case cmd::hours: resultregister = gen.get(52); return true;
     case cmd::minutes: resultregister = gen.get(53); return true;
@@ -213,6 +192,20 @@ CommandGroup::CommandGroup(int order, Fn fn) { groups().emplace(order, fn); }
 
 void runcommand(int32_t id)
 {
+    // Which group knows an id never changes, so each id's group is looked
+    // for once; later runs go to it straight.
+    constexpr int32_t ids = 268;
+    static std::array<CommandGroup::Fn, ids> known{};
+    static std::array<bool, ids> looked{};
+    const bool cached = id >= 0 && id < ids;
+    if (cached && looked[static_cast<size_t>(id)]) {
+        if (CommandGroup::Fn fn = known[static_cast<size_t>(id)]) fn(id);
+        return;
+    }
     for (auto& [order, fn] : groups())
-        if (fn(id)) return;
+        if (fn(id)) {
+            if (cached) known[static_cast<size_t>(id)] = fn;
+            break;
+        }
+    if (cached) looked[static_cast<size_t>(id)] = true;
 }

@@ -32,8 +32,13 @@ bool fileexists(const std::string& path)
 
 std::vector<uint8_t> readwhole(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::vector<uint8_t> out;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    std::array<uint8_t, 4096> buf;
+    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), f)) > 0;) out.insert(out.end(), buf.data(), buf.data() + n);
+    std::fclose(f);
+    return out;
 }
 
 int32_t le16(const std::vector<uint8_t>& b, size_t at)

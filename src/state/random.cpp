@@ -2,6 +2,7 @@
 
 #include "util/arith.h"
 
+#include <climits>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -46,6 +47,8 @@ double randomreal()
 int32_t randomrange(int32_t a, int32_t p)
 {
     double c = roundhalfeven(static_cast<double>(a) * p / 100.0);
-    double v = std::floor(randomreal() * 2 * c) + a - c;
-    return roundhalfeven(v);
+    double v = std::floor(randomreal() * 2 * c) + a - c;   // already whole: only saturate
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
 }

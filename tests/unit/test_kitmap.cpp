@@ -226,6 +226,6 @@ TEST(KitMap, DemoTownBuildsAndLoads)
     ASSERT_EQ(tap.size(), 80u);
     EXPECT_EQ(wordat(tap, 0), 112);
     const Bytes& dt0 = ctx.out.lumps["demo.dt0"];
-    ASSERT_EQ(dt0.size(), 636u);
+    ASSERT_EQ(dt0.size(), 3 * 636u);   // Mira, Bram and Cato
     EXPECT_EQ(dt0[2], 'M');
 }

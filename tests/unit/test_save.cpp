@@ -7,6 +7,7 @@
 #include "recordwriter.h"
 #include "save/savefile.h"
 #include "save/savegame.h"
+#include "kitcommands.h"
 #include "savedgame.h"
 #include "world/walkabout.h"
 
@@ -343,6 +344,34 @@ TEST_F(Save, DeleteAndSavedGlobalsTouchOnlyTheirWords)
     g[180000] = before[180000];
     g[180001] = before[180001];
     EXPECT_TRUE(g == before);
+}
+
+} // namespace
+
+namespace {
+
+// vdkit save-dump: each used slot of a file, by its number, with its fields.
+TEST(SaveDump, PrintsEachUsedSlot)
+{
+    TempDir dir;
+    KitSavedSlot one, quick;
+    one.setgold(77);
+    one.setparty(0, 1);
+    one.setname(0, "Mira");
+    one.setgen(42, 5);
+    quick.setmap(2);
+    writefilebytes(dir / "g.sav", kitsavefile({{1, one}, {32, quick}}));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runkitcommand("save-dump", {(dir / "g.sav").string()}), 0);
+    const nlohmann::json j = nlohmann::json::parse(testing::internal::GetCapturedStdout());
+    ASSERT_EQ(j.size(), 2u);
+    EXPECT_EQ(j[0]["slot"], 1);
+    EXPECT_EQ(j[0]["gold"], 77);
+    EXPECT_EQ(j[0]["gen"]["42"], 5);
+    EXPECT_EQ(j[0]["party"][0]["name"], "Mira");
+    EXPECT_EQ(j[1]["slot"], 32);
+    EXPECT_EQ(j[1]["map"], 2);
+    EXPECT_EQ(runkitcommand("save-dump", {(dir / "none.sav").string()}), 1);
 }
 
 } // namespace

@@ -7,11 +7,14 @@
 #include "e2e/e2e_util.h"
 #include "e2e/fixturegame.h"
 #include "gamefixture.h"
+#include "savedgame.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <fstream>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -54,8 +57,9 @@ struct Saves : ::testing::Test {
 };
 
 // What a saved game holds, from a state dump: everything but the running
-// scripts and timers, the play-time clock, and the trail between the heroes
-// (a loaded game spreads it evenly again).
+// scripts and timers, the play-time clock, the trail between the heroes (a
+// loaded game spreads it evenly again) and global 5, which the load-game
+// script sets.
 nlohmann::json kept(const nlohmann::json& j)
 {
     nlohmann::json k;
@@ -67,6 +71,7 @@ nlohmann::json kept(const nlohmann::json& j)
     nlohmann::json gen = j["gen"];
     for (int w = 51; w <= 54; ++w) gen[w] = 0;
     k["gen"] = gen;
+    k["globals"][5] = 0;
     return k;
 }
 
@@ -106,6 +111,7 @@ TEST_F(Saves, SaveEndTheGameAndLoadFromTheTitle)
     removesave();
     auto loaded = play(save + quit + "95 enter\n96\n105 enter\n106\n", 130);
     EXPECT_EQ(kept(loaded), kept(saved));
+    EXPECT_EQ(loaded["globals"][5], 100);   // the load-game script was given slot 0
 }
 
 // F2 saves into the quick-save slot, which the slot menu never offers (so
@@ -122,6 +128,7 @@ TEST_F(Saves, QuickSaveAndQuickLoad)
     removesave();
     auto loaded = play(again + "90 f3\n91\n", 110);
     EXPECT_EQ(kept(loaded), kept(saved));
+    EXPECT_EQ(loaded["globals"][5], 99);    // the quick save is slot -1 to the script
 }
 
 // F3 without a quick save: the game goes on where it was.
@@ -134,6 +141,31 @@ TEST_F(Saves, QuickLoadWithoutAQuickSaveLeavesTheGameRunning)
     EXPECT_EQ(j["npcs"].size(), 3u);
     EXPECT_NE(debuglog().find("slot 32 is empty: not loaded"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "saves.sav"));
+}
+
+// A disk that cannot take the quick save (files are limited to 100,000
+// bytes, and the quick-save slot makes the file 1,980,000): the old save file
+// stays byte for byte, the player says so and plays on.
+TEST_F(Saves, AQuickSaveThatCannotBeWrittenKeepsTheOldFile)
+{
+    KitSavedSlot old;
+    old.setgold(5);
+    writefilebytes(dir / "saves.sav", kitsavefile({{0, old}}));
+    const Bytes before = readfilebytes(dir / "saves.sav");
+    rlimit keep{};
+    ::getrlimit(RLIMIT_FSIZE, &keep);
+    rlimit small = keep;
+    small.rlim_cur = 100000;
+    auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    // The title's slot menu shows slot 1: "New Game" is one up.
+    auto j = play("2 enter\n3\n8 up\n9\n12 enter\n13\n20 f2\n21\n30 down\n31\n", 38);
+    ::setrlimit(RLIMIT_FSIZE, &keep);
+    std::signal(SIGXFSZ, oldhandler);
+    EXPECT_EQ(j["notice"], "Game NOT saved!");
+    EXPECT_EQ(j["trail"][0]["y"], 3 * 20);   // walked on after the failed save
+    EXPECT_TRUE(readfilebytes(dir / "saves.sav") == before);
+    EXPECT_NE(debuglog().find("saving slot 32 failed"), std::string::npos);
 }
 
 } // namespace

@@ -187,6 +187,14 @@ TEST_F(Save, LoadRulesKeptWordsMarkersAndVersionTwo)
 
     ASSERT_TRUE(loadgame(4));
     EXPECT_EQ(gen[95], 6);
+    EXPECT_EQ(walk.currentmap, 0);
+
+    // A map past the game's count word that the game has all the same.
+    now.setmap(7);
+    writefilebytes(session.savefile, kitsavefile({{0, now}}));
+    writefilebytes(dir / "test.t07", Bytes{0xFD});
+    ASSERT_TRUE(loadgame(0));
+    EXPECT_EQ(walk.currentmap, 7);
     EXPECT_EQ(herostats[0].cur[14], 31);
     EXPECT_EQ(herostats[0].max[15], 32);
     EXPECT_EQ(herobits[0][4], 33);

@@ -309,7 +309,7 @@ bool execute(Battle& b)
         if (isfighter(t)) applyhit(b, a, t);
         if (b.attacker != a) {
             // The hit ended the attack (no hero is left standing).
-            b.queue.clear();
+            b.queue.discardto(b.queuebase);
             for (int e = firsteffect; e < battlers; ++e) b.sprite[static_cast<size_t>(e)].v = 0;
             return false;
         }
@@ -389,7 +389,7 @@ bool execute(Battle& b)
 
 void buildanimation(Battle& b)
 {
-    b.queue.clear();
+    b.queue.discardto(b.queuebase);
     b.animwait = 0;
     if (!beginattack(b)) return;   // nothing left to hit: the attack is over
     const Attack& atk = b.attack;
@@ -456,7 +456,7 @@ void buildanimation(Battle& b)
         b.captiondelay = atk.word(atkword::captiondelay);
         b.captiontime = atk.word(atkword::captiontime) == 0 ? 16383 : atk.word(atkword::captiontime);
     }
-    b.queue.reverse(0);
+    b.queue.reverse(b.queuebase);
 }
 
 void stepanimation(Battle& b)

@@ -202,6 +202,26 @@ void runspelllist(Battle& b, int h)
     choose(b, h, m.spell[s] + 1);
 }
 
+void moveitemcursor(int& c, int& f, const ItemKeys& k)
+{
+    if (k.up && c > 2) c -= 3;
+    if (k.down && c < inventorysize - 3) c += 3;
+    if (k.pageup) {
+        c -= 27;
+        f = std::max(f - 27, 0);
+        while (c < 0) c += 3;
+    }
+    if (k.pagedown) {
+        c += 27;
+        f = std::min(f + 27, inventorysize - 27);
+        while (c > inventorysize - 1) c -= 3;
+    }
+    if (k.left && c > 0) c -= 1;
+    if (k.right && c < inventorysize - 1) c += 1;
+    if (c < f) f -= 3;
+    if (c > f + 26) f += 3;
+}
+
 void runitemlist(Battle& b, int h)
 {
     HeroMenuState& m = state(h);
@@ -213,22 +233,8 @@ void runitemlist(Battle& b, int h)
         b.itemInUse[static_cast<size_t>(h)] = -1;
         return;
     }
-    if (pressed(control::up) && c > 2) c -= 3;
-    if (pressed(control::down) && c < inventorysize - 3) c += 3;
-    if (keyval(scancode::pageup) > 1) {
-        c -= 27;
-        f = std::max(f - 27, 0);
-        while (c < 0) c += 3;
-    }
-    if (keyval(scancode::pagedown) > 1) {
-        c += 27;
-        f = std::min(f + 27, inventorysize - 27);
-        while (c > inventorysize - 1) c -= 3;
-    }
-    if (pressed(control::left) && c > 0) c -= 1;
-    if (pressed(control::right) && c < inventorysize - 1) c += 1;
-    if (c < f) f -= 3;
-    if (c > f + 26) f += 3;
+    moveitemcursor(c, f, {pressed(control::up), pressed(control::down), pressed(control::left), pressed(control::right),
+                          keyval(scancode::pageup) > 1, keyval(scancode::pagedown) > 1});
     if (!pressed(control::use) || !b.usableItems.get(0, c)) return;
     const auto& item = battleitem(b, inventory[static_cast<size_t>(c)].item);
     b.itemInUse[static_cast<size_t>(h)] = item[73] == 1 ? c : -1;

@@ -72,6 +72,23 @@ void pause(Battle& b)
 
 } // namespace
 
+void preparebattlescreen(Battle& b)
+{
+    b.buildanimation = buildanimation;
+    b.stepanimation = stepanimation;
+    b.runendscreens = runendscreens;
+    b.runheromenus = menuhook;
+    b.drawbattle = drawhook;
+    for (int i = 0; i < herofighters; ++i) {
+        if (partyslots[static_cast<size_t>(i)] <= 0) continue;
+        loadherobattlesprite(i);
+        buildheromenu(b, i);
+    }
+    for (int s = 0; s < enemyslots; ++s)
+        if (b.formation[static_cast<size_t>(4 * s)] > 0) loadenemybattlesprite(b, s);
+    loadbackdrop(b.formation[32]);
+}
+
 void BattleScreen::enter()
 {
     bview = BattleView{};
@@ -79,27 +96,14 @@ void BattleScreen::enter()
     for (int p = 0; p < 4; ++p) clearpage(p);
     fadeout(240, 240, 240);
     setupbattle(fight, formation_, platform::now());
-    fight.buildanimation = buildanimation;
-    fight.stepanimation = stepanimation;
-    fight.runendscreens = runendscreens;
-    fight.runheromenus = menuhook;
-    fight.drawbattle = drawhook;
     activebattle = &fight;
-
     bview.formationsong = fight.formation[33];
     if (bview.formationsong >= 0) {
         setmusicvolume(0);
         stopsong();
     }
     if (bview.formationsong > 0) playsong(bview.formationsong - 1);
-    for (int i = 0; i < herofighters; ++i) {
-        if (partyslots[static_cast<size_t>(i)] <= 0) continue;
-        loadherobattlesprite(i);
-        buildheromenu(fight, i);
-    }
-    for (int s = 0; s < enemyslots; ++s)
-        if (fight.formation[static_cast<size_t>(4 * s)] > 0) loadenemybattlesprite(fight, s);
-    loadbackdrop(fight.formation[32]);
+    preparebattlescreen(fight);
     copypage(2, drawpage);
     fadecountdown = 1;
 }

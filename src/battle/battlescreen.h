@@ -8,6 +8,11 @@
 // gameover is set after a defeat and cleared otherwise.
 int runbattle(int formation, bool& gameover);
 
+struct Battle;
+// The screen's part of a battle's set-up, after the rules' setupbattle: its
+// hooks, the heroes' menus, the pictures and the backdrop.
+void preparebattlescreen(Battle& b);
+
 // The battle as a screen, for tests that drive it frame by frame.
 class BattleScreen : public Screen {
 public:

@@ -90,6 +90,11 @@ void runheromenus(Battle& b);
 void runcommandmenu(Battle& b, int h);
 void runspelllist(Battle& b, int h);
 void runitemlist(Battle& b, int h);
+// The item list's cursor c and first shown slot f after one frame's keys.
+struct ItemKeys {
+    bool up = false, down = false, left = false, right = false, pageup = false, pagedown = false;
+};
+void moveitemcursor(int& c, int& f, const ItemKeys& keys);
 void drawheromenu(const Battle& b, int page);
 // Starts target selection for h's queued attack (settargetmask and the mode).
 void starttargeting(Battle& b, int h);

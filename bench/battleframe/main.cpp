@@ -9,6 +9,7 @@
 #include "battle/battlescreen.h"
 #include "battle/battleview.h"
 #include "gfx/video.h"
+#include "platform/platform.h"
 #include "state/gamestate.h"
 #include "state/random.h"
 #include "state/session.h"
@@ -57,6 +58,7 @@ static void writegame(const TempDir& dir)
     writefilebytes(dir / "attack.bin", ext);
     writefilebytes(dir / "binsize.bin", binsizelump({120, 84, 32, 34}));
     writefilebytes(dir / "bench.for", encodeformations(formation).first);
+    writefilebytes(dir / "bench.pal", wordrecordfile({{4444, 0}, {0x0201, 0x0403, 0x0605, 0x0807}}, 8));
     copyworkingrecords();
 }
 
@@ -69,6 +71,7 @@ static double median(std::vector<double> v)
 int main()
 {
     TempDir dir(true);
+    platform::setheadless(true);
     allocatestate();
     gen.resize(199);
     initgraphics();

@@ -200,3 +200,34 @@ TEST_F(Fight, ALostFightEndsTheGame)
 }
 
 } // namespace
+
+namespace {
+
+// The demo: out through the south gate, a few steps west and south into the
+// near meadow, where a slime and a bat come; the use key pressed on and on
+// wins the fight (the slime splits into slimelets on the way).
+TEST(DemoFields, AFightInTheFieldsSouthOfTownIsWon)
+{
+    TempDir dir;
+    fs::create_directories(dir.path / "tmp");
+    const std::string walk = "3 enter\n4\n30 enter\n31\n40 left\n45\n50 down\n95\n100 down\n101\n105 left\n125\n"
+                             "130 down\n140\n";
+    auto play = [&](int frames) {
+        std::ofstream(dir.path / "in.log") << "veldante input log 1\n" << walk << taps("enter", 150, 800);
+        auto r = e2e::runplayer({"--headless", "--seed", "3", "--replay", "in.log", "--frames", std::to_string(frames),
+                                 "--dump-state", "s.json", VD_DEMO_RPG},
+                                dir.path.string(), (dir.path / "tmp").string());
+        EXPECT_EQ(r.code, 0) << r.err;
+        return nlohmann::json::parse(e2e::readwhole((dir.path / "s.json").string()));
+    };
+    auto during = play(200);
+    EXPECT_EQ(during["map"], 2);
+    ASSERT_FALSE(during["battle"].is_null());
+    auto after = play(820);
+    EXPECT_TRUE(after["battle"].is_null());
+    ASSERT_FALSE(after["lastbattle"].is_null());
+    EXPECT_EQ(after["lastbattle"]["result"], "victory");
+    EXPECT_GT(after["gold"].get<int>(), 100);
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "save/resetgame.h"
 #include "save/savegame.h"
 #include "script/scriptengine.h"
+#include "script/timers.h"
 #include "state/gamestate.h"
 #include "state/playtime.h"
 #include "ui/screen.h"

@@ -229,6 +229,11 @@ int32_t evalpure(const CachedScript& c, int32_t p, ScriptInstance& s);
 // follow.
 // Whether a group handles an id depends on the id alone (runcommand
 // remembers the group of each id).
+// Argument i of the command being run, or deflt when the script left it out.
+// The default is also stored, because a wait reads its argument back from
+// the buffer.
+int32_t commandarg(int i, int32_t deflt);
+
 struct CommandGroup {
     using Fn = bool (*)(int32_t id);   // true when the id was handled
     CommandGroup(int order, Fn fn);

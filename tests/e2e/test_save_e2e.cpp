@@ -2,7 +2,7 @@
 // yard that remembers its NPCs, with a door at (6, 1) to a hut. The party
 // starts on (3, 2) facing down; below it at (3, 4) stands a villager who
 // turns to whoever talks to him, at (1, 2) one who opens the save menu, at
-// (4, 2) one who ends the game. The title screen is shown, so every run
+// (4, 2) one who ends the game, at (3, 1) one who opens the load menu. The title screen is shown, so every run
 // starts with Enter.
 #include "e2e/e2e_util.h"
 #include "e2e/fixturegame.h"
@@ -114,6 +114,22 @@ TEST_F(Saves, SaveEndTheGameAndLoadFromTheTitle)
     EXPECT_EQ(loaded["globals"][5], 100);   // the load-game script was given slot 0
 }
 
+// The load menu a script opens: a slot chosen is loaded; Escape ends the
+// game, back to the title screen.
+TEST_F(Saves, LoadMenuFromAScript)
+{
+    const std::string save = "2 enter\n3\n10 left\n11\n20 left\n21\n25 space\n26\n35 down\n36\n40 enter\n41\n";
+    const std::string ask = "50 right\n51\n60 up\n61\n65 space\n66\n";
+    auto saved = play(save, 48);
+    removesave();
+    auto loaded = play(save + ask + "75 enter\n76\n", 95);
+    EXPECT_EQ(kept(loaded), kept(saved));
+    EXPECT_EQ(loaded["globals"][5], 100);
+    removesave();
+    auto quit = play(save + ask + "75 esc\n76\n", 90);
+    EXPECT_TRUE(quit["npcs"].empty());   // the title screen
+}
+
 // F2 saves into the quick-save slot, which the slot menu never offers (so
 // the title starts a new game); F3 loads it back.
 TEST_F(Saves, QuickSaveAndQuickLoad)
@@ -138,7 +154,7 @@ TEST_F(Saves, QuickLoadWithoutAQuickSaveLeavesTheGameRunning)
     EXPECT_EQ(j["map"], 0);
     EXPECT_EQ(j["trail"][0]["x"], 2 * 20);        // left before F3, down after it
     EXPECT_EQ(j["trail"][0]["y"], 3 * 20);
-    EXPECT_EQ(j["npcs"].size(), 3u);
+    EXPECT_EQ(j["npcs"].size(), 4u);
     EXPECT_NE(debuglog().find("slot 32 is empty: not loaded"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "saves.sav"));
 }

@@ -7,7 +7,7 @@
 #include "world/inventory.h"
 #include "world/npc.h"
 #include "world/textbox.h"
-#include "world/textcodes.h"
+#include "state/textcodes.h"
 
 #include <unistd.h>
 

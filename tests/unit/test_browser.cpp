@@ -269,6 +269,33 @@ TEST_F(BrowserScreenTest, CursorWrapsAndPages)
     EXPECT_EQ(s.info, "Subdirectory");
 }
 
+// A fade count of 1 starts from black and fades in after the first frame;
+// drives are drawn on bar colour 1, the root and directories on 8, the rest
+// on nothing.
+TEST_F(BrowserScreenTest, FadesInAndDrawsEachKindInItsColours)
+{
+    dir.mkdir("tree/sub");
+    masterpalette[9] = {10, 20, 30};
+    setpalette(masterpalette);   // what the screen before left
+    replay("");
+    BrowserScreen s;
+    s.path = tree;
+    s.fadecountdown = 1;
+    startscreen(s);
+    EXPECT_EQ(screenpalette[9].r, 0);
+    ASSERT_TRUE(runframe(s));
+    EXPECT_EQ(screenpalette[9].g, 20);
+    ASSERT_EQ(s.top, 0);
+    // The end of each row is padding: bar colour only.
+    auto barat = [&](size_t i) { return readpixel(10 + 37 * 8 + 3, 20 + 9 * static_cast<int>(i) + 3, vispage); };
+    for (size_t i = 0; i < s.entries.size(); ++i) {
+        SCOPED_TRACE(s.entries[i].caption);
+        const int want[] = {1, 8, 0, 0, 8};
+        EXPECT_EQ(barat(i), want[s.entries[i].kind]);
+    }
+    EXPECT_EQ(s.entries.back().kind, browsekind::subdir);
+}
+
 TEST_F(BrowserScreenTest, LettersFindOpeningChoosingAndBackingOut)
 {
     dir.mkdir("tree/sub");

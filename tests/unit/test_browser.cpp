@@ -243,8 +243,11 @@ protected:
 TEST_F(BrowserScreenTest, CursorWrapsAndPages)
 {
     for (int i = 0; i < 40; ++i) dir.mkdir("tree/d" + std::to_string(10 + i));
-    // One key a frame, each let go the frame after.
-    replay("1 end\n2\n3 down\n4\n5 up\n6\n7 pageup\n8\n9 home\n10\n11 pagedown\n12\n13 up\n14\n");
+    GameFixture hidden;
+    hidden.writerpg(tree + ".hidden.rpg");
+    // One key a frame, each let go the frame after; Ctrl+H last.
+    replay("1 end\n2\n3 down\n4\n5 up\n6\n7 pageup\n8\n9 home\n10\n11 pagedown\n12\n13 up\n14\n"
+           "15 ctrl\n16 ctrl h\n17\n");
     BrowserScreen s;
     s.path = tree;
     startscreen(s);
@@ -267,6 +270,12 @@ TEST_F(BrowserScreenTest, CursorWrapsAndPages)
         EXPECT_EQ(s.top, a.top);
     }
     EXPECT_EQ(s.info, "Subdirectory");
+    // The hidden game shows, and the cursor starts on it.
+    while (framecount() <= 16) ASSERT_TRUE(runframe(s));
+    EXPECT_TRUE(s.showhidden);
+    ASSERT_EQ(static_cast<int>(s.entries.size()), last + 2);
+    EXPECT_EQ(s.cursor, last + 1);
+    EXPECT_EQ(s.entries.back().filename, ".hidden.rpg");
 }
 
 // A fade count of 1 starts from black and fades in after the first frame;

@@ -469,17 +469,21 @@ bool fits(const FastCode& k, const ScriptInstance& s)
     return framesp + static_cast<size_t>(k.frame) <= framepool.size() && s.heapbase >= 0 && s.heapbase < k.heaplimit;
 }
 
-int32_t* pushframe(const FastCode& k)
+// Inlined by force: in the call instruction it is on the hot path of every call.
+#define VD_INLINE __attribute__((always_inline)) inline
+VD_INLINE int32_t* pushframe(const FastCode& k)
 {
     int32_t* T = framepool.data() + framesp;
     framesp += static_cast<size_t>(k.frame);
     const int32_t* c = k.consts.data();
-    switch (k.consts.size()) {
-    case 4: T[3] = c[3]; [[fallthrough]];
-    case 3: T[2] = c[2]; [[fallthrough]];
-    case 2: T[1] = c[1]; [[fallthrough]];
-    case 1: T[0] = c[0]; break;
-    default: std::copy(k.consts.begin(), k.consts.end(), T); break;
+    const size_t n = k.consts.size();
+    if (n <= 4) {
+        T[0] = c[0];   // there is always the constant 0
+        if (n > 1) T[1] = c[1];
+        if (n > 2) T[2] = c[2];
+        if (n > 3) T[3] = c[3];
+    } else {
+        std::copy(k.consts.begin(), k.consts.end(), T);
     }
     pollclose(k.polls);
     return T;
@@ -490,7 +494,7 @@ int32_t* pushframe(const FastCode& k)
 // such script cached, no instance or heap left) goes to startscript, which
 // says what went wrong.
 // hint is the slot the script was found in last time.
-inline bool quickstart(int32_t id, const int32_t* args, int32_t n, int32_t& hint)
+VD_INLINE bool quickstart(int32_t id, const int32_t* args, int32_t n, int32_t& hint)
 {
     const int top = topscript + 1;
     if (id == 0 || top < 0 || top >= maxinstances) return false;
@@ -518,15 +522,14 @@ inline bool quickstart(int32_t id, const int32_t* args, int32_t n, int32_t& hint
     const int32_t given = std::min(n, e.argcount);
     int32_t* cell = heap.data() + base;
     auto put = [&](int32_t i) { cell[i] = i < given ? args[i] : 0; };
-    switch (e.localcount) {
-    case 4: put(3); [[fallthrough]];
-    case 3: put(2); [[fallthrough]];
-    case 2: put(1); [[fallthrough]];
-    case 1: put(0); [[fallthrough]];
-    case 0: break;
-    default:
-        for (int32_t i = 0; i < e.localcount; ++i) put(i);
-        break;
+    const int32_t locals = e.localcount;
+    if (locals <= 4) {
+        if (locals > 0) put(0);
+        if (locals > 1) put(1);
+        if (locals > 2) put(2);
+        if (locals > 3) put(3);
+    } else {
+        for (int32_t i = 0; i < locals; ++i) put(i);
     }
     for (int32_t i = e.localcount; i < given; ++i) writeheap(static_cast<int64_t>(base) + i, args[i]);
     ++e.running;
@@ -538,7 +541,7 @@ inline bool quickstart(int32_t id, const int32_t* args, int32_t n, int32_t& hint
 // value becomes the call's.
 // (Inside the register form nothing reads resultregister before writing it,
 // so only a call from outside leaves the value there.)
-inline int32_t endcall(const CachedScript& calleecode, ScriptInstance& callee, const CachedScript& callercode)
+VD_INLINE int32_t endcall(const CachedScript& calleecode, ScriptInstance& callee, const CachedScript& callercode)
 {
     --calleecode.running;
     const int32_t ret = callee.ret;
@@ -562,7 +565,6 @@ struct CallFrame {
     int32_t* T;
     int32_t* L;
     ScriptInstance* s;
-    const CachedScript* cs;
 };
 constexpr int maxcallframes = maxinstances + 2;
 std::array<CallFrame, maxcallframes> callframes;
@@ -600,7 +602,6 @@ int32_t run(const FastCode& code, int32_t* T, int32_t* L, ScriptInstance& inst)
 {
     const FastCode* k = &code;
     ScriptInstance* s = &inst;
-    const CachedScript* cs = &scriptcache[static_cast<size_t>(inst.slot)];
     const FastIns* ip = k->ins.data();
     const int bottom = callframetop;
 #define get(o) vd_operand(T, L, o)
@@ -701,13 +702,12 @@ l_halt: {
     // A called body ends: its caller goes on after the call.
     framesp -= static_cast<size_t>(k->frame);
     const CallFrame& f = callframes[static_cast<size_t>(--callframetop)];
-    const int32_t ret = endcall(*cs, *s, *f.cs);
+    const int32_t ret = endcall(scriptcache[static_cast<size_t>(s->slot)], *s, scriptcache[static_cast<size_t>(f.s->slot)]);
     ip = f.ip;
     k = f.k;
     T = f.T;
     L = f.L;
     s = f.s;
-    cs = f.cs;
     T[ip->d] = ret;
     VD_NEXT;
 }
@@ -801,8 +801,7 @@ l_call: {
         const CachedScript& calleecode = scriptcache[static_cast<size_t>(callee.slot)];
         const FastCode* body = calleecode.bodyfast ? calleecode.bodyfast : fastcodefor(calleecode, calleecode.entryof[0], true);
         if (body && fits(*body, callee)) {
-            callframes[static_cast<size_t>(callframetop++)] = CallFrame{ip, k, T, L, s, cs};
-            cs = &calleecode;
+            callframes[static_cast<size_t>(callframetop++)] = CallFrame{ip, k, T, L, s};
             T = pushframe(*body);
             k = body;
             L = heap.data() + callee.heapbase;
@@ -811,7 +810,7 @@ l_call: {
             goto *labels[ip->op];
         }
         walkbody(calleecode, callee);
-        T[ip->d] = endcall(calleecode, callee, *cs);
+        T[ip->d] = endcall(calleecode, callee, scriptcache[static_cast<size_t>(s->slot)]);
         VD_NEXT;
     }
     T[ip->d] = callfast(ip->c, v.data(), n);

@@ -45,12 +45,15 @@ TEST_F(MenuDemo, EquipASwordThenCastCure)
     // out; then Spells, the Magic list, Cure on Mira, out of everything.
     auto s = play({"esc", "down", "down", "down", "enter", "enter", "enter", "esc",
                    "up", "up", "enter", "enter", "enter", "enter", "esc", "esc", "esc", "esc"});
-    EXPECT_EQ(s["equipment"][0][0], 5) << s["equipment"].dump();
-    int swords = 0;
-    for (const auto& slot : s["inventory"])
-        if (slot.is_object() && slot.value("item", -1) == 4) swords += slot.value("count", 0);
+    EXPECT_EQ(s["equipment"][0][0], 7) << s["equipment"].dump();
+    int swords = 0, tunics = 0;
+    for (const auto& slot : s["inventory"]) {
+        if (slot.value("item", -1) == 6) swords += slot.value("count", 0);
+        if (slot.value("item", -1) == 7) tunics += slot.value("count", 0);
+    }
     EXPECT_EQ(swords, 0) << "the sword left the inventory";
-    EXPECT_EQ(s["herostats"][0]["cur"][1], 10) << "Cure's 3 MP, lowered by Mira's focus, from her 12";
+    EXPECT_EQ(tunics, 1) << s["inventory"].dump();
+    EXPECT_EQ(s["herostats"][0]["cur"][1], 9) << "Cure's 4 MP, lowered by Mira's focus, from her 12";
 }
 
 } // namespace

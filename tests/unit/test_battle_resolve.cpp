@@ -4,6 +4,8 @@
 #include "world/levels.h"
 #include "unit/battletesting.h"
 
+#include <random>
+
 namespace {
 
 struct ResolveCase {
@@ -193,6 +195,20 @@ TEST(BattleResolve, FocusCost)
     EXPECT_EQ(focuscost(10, 0), 10);
     EXPECT_EQ(focuscost(10, -5), 10);
     EXPECT_EQ(focuscost(7, 100), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The generator's reals are those of the standard distribution on the same
+// seed, so seeded runs keep their numbers.
+TEST(BattleResolve, RandomRealMatchesTheStandardDistribution)
+{
+    seedrandom(2027);
+    std::mt19937 reference(2027);
+    std::uniform_real_distribution<double> dist(0.0, 1.0);
+    for (int k = 0; k < 100000; ++k) ASSERT_EQ(randomreal(), dist(reference)) << "draw " << k;
 }
 
 } // namespace

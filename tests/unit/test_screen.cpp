@@ -7,6 +7,7 @@
 #include "gfx/video.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
+#include "screens/naming.h"
 #include "screens/title.h"
 #include "state/exit.h"
 #include "state/gamestate.h"
@@ -168,6 +169,20 @@ TEST_F(ScreenTest, TitleScreenShowsTheBackdropFadesInOnItsSecondFrameAndEndsOnAK
         EXPECT_FALSE(runframe(t));
         EXPECT_EQ(t.started, c.started) << c.key;
     }
+}
+
+TEST_F(ScreenTest, TypingANameCountsAsPlayTime)
+{
+    replay("0\n");
+    partyslots[0] = 1;
+    heronames[0] = "Ada";
+    for (int w = 51; w <= 54; ++w) gen[w] = 0;
+    NamingScreen n(0, 8, "Name the Hero");
+    startscreen(n);
+    // 40 frames of 55 ms on the virtual clock: at least one whole second.
+    for (int f = 0; f < 40; ++f) ASSERT_TRUE(runframe(n));
+    EXPECT_GE(gen[54], 1);
+    EXPECT_EQ(heronames[0], "Ada");
 }
 
 TEST(CursorList, MovesUnderEachScreensRules)

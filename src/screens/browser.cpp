@@ -116,7 +116,7 @@ void BrowserScreen::rebuild()
 {
     if (built) rectangle(5, infoy, 310, 12, 1, vispage);
     progress = 0;
-    BrowseListing l = buildlisting(path, showhidden, [this] { tick(); });
+    BrowseListing l = buildlisting(path, showhidden, [this] { tick(); }, drives());
     entries = std::move(l.entries);
     cursor = startcursor(entries);
     top = std::clamp(top, cursor - rowsabove, cursor);

@@ -344,6 +344,39 @@ TEST_F(BrowserScreenTest, LettersFindOpeningChoosingAndBackingOut)
     EXPECT_EQ(s.answer, tree + "sub/good.rpg");
 }
 
+// A drive that cannot be read is listed "(not ready)", cannot be entered
+// ("No media"), and a path on it lists the drives alone.
+TEST_F(BrowserScreenTest, DrivesThatCannotBeRead)
+{
+    dir.mkdir("stick");
+    const std::vector<platform::Drive> drives = {
+        {"/", "root", false}, {dir / "stick/", "STICK", true}, {"/vdtest-gone-mount/", "GONE", true}};
+    std::string path = "/vdtest-gone-mount/games/";
+    BrowseListing l = buildlisting(path, false, {}, drives);
+    EXPECT_EQ(l.problem, "Disk not readable");
+    EXPECT_EQ(path, "");
+    ASSERT_EQ(l.entries.size(), 3u);
+    EXPECT_EQ(l.entries[1].caption, dir / "stick/" + " <STICK>");
+    EXPECT_EQ(l.entries[2].caption, "/vdtest-gone-mount/ (not ready)");
+
+    // Home, Down to the drive that is gone, Enter; Up to the stick, Enter.
+    replay("1 home\n2\n3 down\n4\n5 down\n6\n7 enter\n8\n9 up\n10\n11 enter\n12\n");
+    BrowserScreen s;
+    s.path = tree;
+    s.drives = [&] { return drives; };
+    startscreen(s);
+    while (framecount() <= 7) ASSERT_TRUE(runframe(s));
+    EXPECT_EQ(s.cursor, 2);
+    EXPECT_EQ(s.info, "No media");
+    EXPECT_EQ(s.path, tree);
+    while (framecount() <= 9) ASSERT_TRUE(runframe(s));
+    EXPECT_EQ(s.info, "Drive");
+    while (framecount() <= 11) ASSERT_TRUE(runframe(s));
+    EXPECT_EQ(s.path, dir / "stick/");
+    EXPECT_EQ(s.entries[3].kind, browsekind::root);
+    EXPECT_EQ(s.entries.back().filename, "stick/");
+}
+
 // The remembered path: Escape returns nothing, and the next call with an
 // empty start path opens where the last one ended.
 TEST_F(BrowserScreenTest, EscapeKeepsThePathForTheNextCall)

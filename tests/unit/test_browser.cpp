@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -334,6 +335,14 @@ TEST_F(BrowserScreenTest, LettersFindOpeningChoosingAndBackingOut)
     EXPECT_EQ(at(), "sub");
     ASSERT_TRUE(until(5));
     EXPECT_EQ(s.path, tree + "sub/");
+    // The rebuild ticked on the page then shown (now the drawing page, not yet
+    // drawn again): one tick to start, one per drive, directory of the path,
+    // directory read ("." and ".." too) and game.
+    const int dirs = static_cast<int>(std::count_if(s.entries.begin(), s.entries.end(),
+                                                    [](const BrowseEntry& e) { return e.kind == browsekind::ancestor; }));
+    const int ticks = 1 + 2 + dirs + 2 + 2;
+    EXPECT_EQ(readpixel(5 + ticks + 1, 9 * 16 + 35, drawpage), 9);
+    EXPECT_EQ(readpixel(5 + ticks + 2, 9 * 16 + 35, drawpage), 1);
     EXPECT_EQ(at(), "broken.rpg");   // the first game, by caption
     ASSERT_TRUE(until(9));
     EXPECT_EQ(s.info, "Not a game archive");

@@ -118,7 +118,8 @@ bool BattleScreen::step()
     in.run = ctrl[control::run] > 0;
     in.key62 = keyval(scancode::f4) > 1;
     in.key63 = keyval(scancode::f5) > 1;
-    in.key87 = keyval(scancode::f11) > 1;
+    // The debug view answers F11, and F1 as well (F1 does nothing else here).
+    in.key87 = keyval(scancode::f11) > 1 || keyval(scancode::f1) > 1;
     in.now = platform::now();
     in.timerend = screentimers && screentimers(1);
     if (battleframe(b, in)) {

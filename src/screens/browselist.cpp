@@ -105,6 +105,12 @@ std::string kindinfo(const BrowseEntry& e)
 
 BrowseListing buildlisting(std::string& path, bool showhidden, const std::function<void()>& tick)
 {
+    return buildlisting(path, showhidden, tick, platform::drives());
+}
+
+BrowseListing buildlisting(std::string& path, bool showhidden, const std::function<void()>& tick,
+                           const std::vector<platform::Drive>& drives)
+{
     BrowseListing l;
     auto& v = l.entries;
     auto full = [&] { return v.size() >= static_cast<size_t>(browsemaxentries); };
@@ -115,7 +121,6 @@ BrowseListing buildlisting(std::string& path, bool showhidden, const std::functi
     };
 
     ticked();
-    const std::vector<platform::Drive> drives = platform::drives();
     for (const auto& d : drives) {
         if (full()) break;
         add(d.root, d.root + (drivehasmedia(d.root) ? " <" + d.label + ">" : std::string(" (not ready)")),

@@ -3,6 +3,8 @@
 // order. Paths use "/"; a path in the browser always ends in "/".
 #pragma once
 
+#include "platform/fs.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +34,9 @@ struct BrowseListing {
 // found, so that a long read shows progress. Hidden game archives are listed
 // only with showhidden; hidden directories always are.
 BrowseListing buildlisting(std::string& path, bool showhidden, const std::function<void()>& tick = {});
+// The same with the machine's drives given (tests give drives of their own).
+BrowseListing buildlisting(std::string& path, bool showhidden, const std::function<void()>& tick,
+                           const std::vector<platform::Drive>& drives);
 
 // Captions compare lower-cased, character by character; a prefix comes first.
 bool captionbefore(const std::string& a, const std::string& b);

@@ -51,6 +51,7 @@ struct BrowserView {
     bool up = false;
     std::string path;
     int cursor = 0;
+    std::string info;
     std::vector<BrowseEntry> entries;
 } view;
 
@@ -59,6 +60,7 @@ void noteview(const BrowserScreen& s)
     view.up = true;
     view.path = s.path;
     view.cursor = s.cursor;
+    view.info = s.info;
     view.entries = s.entries;
 }
 
@@ -68,7 +70,7 @@ void dumpbrowser(nlohmann::json& j)
     nlohmann::json list = nlohmann::json::array();
     for (const BrowseEntry& e : view.entries)
         list.push_back({{"file", e.filename}, {"caption", e.caption}, {"about", e.about}, {"kind", e.kind}});
-    j["browser"] = {{"path", view.path}, {"cursor", view.cursor}, {"entries", list}};
+    j["browser"] = {{"path", view.path}, {"cursor", view.cursor}, {"info", view.info}, {"entries", list}};
 }
 
 DumpSection reg("browser", dumpbrowser);
@@ -116,7 +118,7 @@ void BrowserScreen::rebuild()
 {
     if (built) rectangle(5, infoy, 310, 12, 1, vispage);
     progress = 0;
-    BrowseListing l = buildlisting(path, showhidden, [this] { tick(); });
+    BrowseListing l = buildlisting(path, showhidden, [this] { tick(); }, drives());
     entries = std::move(l.entries);
     cursor = startcursor(entries);
     top = std::clamp(top, cursor - rowsabove, cursor);

@@ -23,6 +23,8 @@ public:
     // one says why in the info bar instead of leaving the browser.
     std::string path;
     std::function<std::string(const std::string&)> gameproblem;
+    // The drives listed (tests give their own).
+    std::function<std::vector<platform::Drive>()> drives = platform::drives;
 
     // The result: the chosen game's full path, empty after Escape.
     std::string answer;

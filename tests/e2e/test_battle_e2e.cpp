@@ -105,6 +105,8 @@ TEST_F(Fight, TheTextBoxFightIsWonWithTheAttackCommand)
     EXPECT_EQ(itemcount(after, potion), 2);
     EXPECT_EQ(after["herostats"][0]["cur"][12], 2);      // level 1 to 2
     EXPECT_EQ(after["herostats"][0]["max"][12], 1);      // one level gained
+    EXPECT_EQ(during["spelllists"][0][0][2], 0);
+    EXPECT_EQ(after["spelllists"][0][0][2], 5);          // Blast, learned at level 2
 
     EXPECT_TRUE(file("a.bmp") == file("c.bmp"));
     EXPECT_FALSE(file("a.bmp") == file("b.bmp"));

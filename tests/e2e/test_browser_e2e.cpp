@@ -60,23 +60,40 @@ TEST_F(Browser, OpensOnTheCurrentDirectory)
 
 // Enter plays the demo; Escape on its title screen ends that session, and
 // the browser is back (the game's working directory cleaned away); Escape
-// there ends the program normally.
+// there ends the program normally. The same for the demo unpacked into a
+// ".rpgdir" folder, which keeps nothing of the player's afterwards.
 TEST_F(Browser, ChoosingAGamePlaysItAndLeavingItComesBack)
 {
     const std::string keys = "3 enter\n4\n40 esc\n41\n";
-    auto r = play(keys, {"--frames", "100"});
-    ASSERT_EQ(r.code, 0) << r.err;
-    auto j = state();
-    ASSERT_TRUE(j["browser"].is_object()) << j.dump();
-    EXPECT_EQ(j["browser"]["path"], cwd + "/");
-    EXPECT_EQ(j["game_path"], cwd + "/demo.rpg");   // the game that was played
-    EXPECT_EQ(j["found_on_command_line"], false);
-    EXPECT_FALSE(fs::exists(working / "lockfile.tmp"));
+    for (const std::string game : {"demo.rpg", "demo.rpgdir"}) {
+        SCOPED_TRACE(game);
+        if (game == "demo.rpgdir") {
+            const std::string cmd = std::string(VD_KIT) + " unpack " + cwd + "/demo.rpg " + cwd + "/demo.rpgdir > " +
+                                    cwd + "/kit.out 2>&1";
+            ASSERT_EQ(std::system(cmd.c_str()), 0) << e2e::readwhole(cwd + "/kit.out");
+            fs::remove(fs::path(cwd) / "demo.rpg");
+            fs::remove(fs::path(cwd) / "kit.out");
+        }
+        auto r = play(keys, {"--frames", "100"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        auto j = state();
+        ASSERT_TRUE(j["browser"].is_object()) << j.dump();
+        EXPECT_EQ(j["browser"]["path"], cwd + "/");
+        EXPECT_EQ(j["game_path"], cwd + "/" + game);   // the game that was played
+        EXPECT_EQ(j["found_on_command_line"], false);
+        EXPECT_FALSE(fs::exists(working / "lockfile.tmp"));
 
-    r = play(keys + "80 esc\n81\n", {"--frames", "300"});
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_FALSE(state().contains("browser"));
-    EXPECT_FALSE(fs::exists(working));
+        r = play(keys + "80 esc\n81\n", {"--frames", "300"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_FALSE(state().contains("browser"));
+        EXPECT_FALSE(fs::exists(working));
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(fs::path(cwd) / "demo.rpgdir")) {
+        const std::string name = e.path().filename().string();
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp") left.push_back(name);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 // A file that is no game stays in the browser with the reason shown.
@@ -88,6 +105,7 @@ TEST_F(Browser, AFileThatIsNoGameIsRefusedInTheBrowser)
     auto b = state()["browser"];
     ASSERT_TRUE(b.is_object());
     EXPECT_EQ(b["entries"][b["cursor"].get<int>()]["file"], "broken.rpg");
+    EXPECT_EQ(b["info"], "Not a game archive");
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // records that point at pictures and backdrops the game does not have.
 #include "battle/battlescreen.h"
 #include "battle/battleview.h"
+#include "gfx/input.h"
 #include "gfx/video.h"
 #include "platform/platform.h"
 #include "state/runopts.h"
 #include "unit/battletesting.h"
+#include "world/inventory.h"
 
 namespace {
 
@@ -90,6 +92,45 @@ TEST_F(BattleScreenTest, MissingPicturesAndBackdropDrawNothingAndTheFightGoesOn)
     ASSERT_NE(activebattle, nullptr);
     EXPECT_EQ(activebattle->outcome, 1);
     EXPECT_EQ(activebattle->rewardgold, 9);
+}
+
+// The end screens wait for use or cancel on each screen that has something
+// to say, pass the others in the same frame, and put a found item in the
+// inventory only when its screen shows it.
+TEST_F(BattleScreenTest, EndScreensWaitForAKeyAndGiveItemsWhenShown)
+{
+    setupbattle(b, 2, 0);
+    bview = BattleView{};
+    learnedspells.fill(0);
+    for (auto& h : herostats) h.max[12] = 0;
+    b.rewardgold = 9;
+    b.founditems[0] = {0, 2};
+    b.endscreen = 1;
+    auto frame = [&](bool confirm) {
+        ctrl.fill(0);
+        if (confirm) ctrl[control::use] = 2;
+        runendscreens(b);
+    };
+    frame(false);
+    EXPECT_EQ(b.endscreen, 1);                 // the gold screen waits
+    EXPECT_EQ(countitem(0), 0);
+    frame(true);                               // no level, no spell: on to the item
+    EXPECT_EQ(b.endscreen, 4);
+    EXPECT_EQ(countitem(0), 2);
+    frame(false);
+    EXPECT_EQ(b.endscreen, 4);
+    EXPECT_EQ(countitem(0), 2);                // given once
+    frame(true);
+    EXPECT_EQ(b.endscreen, -1);
+
+    // Nothing won: straight through in one frame.
+    Battle empty;
+    setupbattle(empty, 0, 0);
+    bview = BattleView{};
+    empty.endscreen = 1;
+    ctrl.fill(0);
+    runendscreens(empty);
+    EXPECT_EQ(empty.endscreen, -1);
 }
 
 } // namespace

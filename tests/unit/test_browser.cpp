@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -334,6 +335,14 @@ TEST_F(BrowserScreenTest, LettersFindOpeningChoosingAndBackingOut)
     EXPECT_EQ(at(), "sub");
     ASSERT_TRUE(until(5));
     EXPECT_EQ(s.path, tree + "sub/");
+    // The rebuild ticked on the page then shown (now the drawing page, not yet
+    // drawn again): one tick to start, one per drive, directory of the path,
+    // directory read ("." and ".." too) and game.
+    const int dirs = static_cast<int>(std::count_if(s.entries.begin(), s.entries.end(),
+                                                    [](const BrowseEntry& e) { return e.kind == browsekind::ancestor; }));
+    const int ticks = 1 + 2 + dirs + 2 + 2;
+    EXPECT_EQ(readpixel(5 + ticks + 1, 9 * 16 + 35, drawpage), 9);
+    EXPECT_EQ(readpixel(5 + ticks + 2, 9 * 16 + 35, drawpage), 1);
     EXPECT_EQ(at(), "broken.rpg");   // the first game, by caption
     ASSERT_TRUE(until(9));
     EXPECT_EQ(s.info, "Not a game archive");
@@ -342,6 +351,39 @@ TEST_F(BrowserScreenTest, LettersFindOpeningChoosingAndBackingOut)
     EXPECT_EQ(s.info, "a game");
     EXPECT_FALSE(until(13));
     EXPECT_EQ(s.answer, tree + "sub/good.rpg");
+}
+
+// A drive that cannot be read is listed "(not ready)", cannot be entered
+// ("No media"), and a path on it lists the drives alone.
+TEST_F(BrowserScreenTest, DrivesThatCannotBeRead)
+{
+    dir.mkdir("stick");
+    const std::vector<platform::Drive> drives = {
+        {"/", "root", false}, {dir / "stick/", "STICK", true}, {"/vdtest-gone-mount/", "GONE", true}};
+    std::string path = "/vdtest-gone-mount/games/";
+    BrowseListing l = buildlisting(path, false, {}, drives);
+    EXPECT_EQ(l.problem, "Disk not readable");
+    EXPECT_EQ(path, "");
+    ASSERT_EQ(l.entries.size(), 3u);
+    EXPECT_EQ(l.entries[1].caption, dir / "stick/" + " <STICK>");
+    EXPECT_EQ(l.entries[2].caption, "/vdtest-gone-mount/ (not ready)");
+
+    // Home, Down to the drive that is gone, Enter; Up to the stick, Enter.
+    replay("1 home\n2\n3 down\n4\n5 down\n6\n7 enter\n8\n9 up\n10\n11 enter\n12\n");
+    BrowserScreen s;
+    s.path = tree;
+    s.drives = [&] { return drives; };
+    startscreen(s);
+    while (framecount() <= 7) ASSERT_TRUE(runframe(s));
+    EXPECT_EQ(s.cursor, 2);
+    EXPECT_EQ(s.info, "No media");
+    EXPECT_EQ(s.path, tree);
+    while (framecount() <= 9) ASSERT_TRUE(runframe(s));
+    EXPECT_EQ(s.info, "Drive");
+    while (framecount() <= 11) ASSERT_TRUE(runframe(s));
+    EXPECT_EQ(s.path, dir / "stick/");
+    EXPECT_EQ(s.entries[3].kind, browsekind::root);
+    EXPECT_EQ(s.entries.back().filename, "stick/");
 }
 
 // The remembered path: Escape returns nothing, and the next call with an

@@ -7,6 +7,7 @@
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "state/dumpstate.h"
+#include "state/exit.h"
 #include "util/debuglog.h"
 
 #include <algorithm>
@@ -182,3 +183,10 @@ void dumpaudio(nlohmann::json& j)
 }
 DumpSection reg("audio", dumpaudio);
 } // namespace
+
+// The exit silences the music and closes the device.
+static const bool exithooked = [] {
+    exithooks.musicvolume = setmusicvolume;
+    exithooks.closeaudio = closeaudio;
+    return true;
+}();

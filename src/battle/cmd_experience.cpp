@@ -2,7 +2,7 @@
 // level, giving experience (to one hero or shared by the living active
 // party), and the spells the last level-gain step taught.
 #include "battle/battle.h"
-#include "battle/levels.h"
+#include "world/levels.h"
 #include "script/scriptcore.h"
 #include "state/gamestate.h"
 #include "util/arith.h"

@@ -1,14 +1,14 @@
 // Start-up, in the order every later part relies on.
 #include "core/startup.h"
-#include "save/savefile.h"
 #include "gfx/input.h"
+#include "save/savefile.h"
 
 #include "audio/audio.h"
-#include "core/exit.h"
 #include "core/gamecheck.h"
+#include "screens/browser.h"
 #include "core/options.h"
-#include "core/settings.h"
 #include "core/sessionflow.h"
+#include "core/settings.h"
 #include "data/archive.h"
 #include "data/font.h"
 #include "data/gendata.h"
@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "script/scriptengine.h"
 #include "state/dumpstate.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/random.h"
 #include "state/runopts.h"
@@ -170,7 +171,8 @@ void loadformationsets()
 [[noreturn]] void runstartup(const std::string& arg0)
 {
     // 4. Restart point.
-    session.versiontext = "VELDANTE Player wip 20070405";
+    session.versiontext = playerversiontext;
+    programidentity.version = session.versiontext;
     dumpready = false;
     resetexitstate();
     session.foldermode = false;
@@ -188,6 +190,7 @@ void loadformationsets()
     // 8.
     session.workingdir = session.tmpdir + "playing.tmp";
     session.exename = exenameof(arg0);
+    if (!session.exename.empty()) programidentity.name = session.exename;
     // 9.
     prepareworkingdir();
     // 11.
@@ -224,21 +227,31 @@ void loadformationsets()
     std::vector<std::string> gameargs;
     for (int i = 1; i <= argumentcount(); ++i) gameargs.push_back(argument(i));
     GameLocation where = locategame(gameargs, platform::currentdir(), platform::exedir(), session.exename);
-    // 22. No file browser yet: without a game, say how to name one.
-    if (!where.found) {
-        platform::errorline(session.exename + ": no game to play: name a .rpg file or an unpacked game folder");
-        platform::errorline("Usage: " + session.exename + " [options] GAME.rpg | GAMEFOLDER  (--help for more)");
-        exitprogram(false, 1);
+    // 22. Without a game the player picks one in the file browser.
+    const bool frombrowser = !where.found;
+    if (frombrowser) {
+        dumpready = true;   // the browser's own state is in the dump
+        std::string startpath;
+        std::string chosen = browse(startpath, 1, chosengameproblem);
+        if (chosen.empty()) exitprogram(false, 0);
+        where.found = true;
+        where.foldermode = isdir(chosen);
+        where.gamepath = where.foldermode ? withoutslash(chosen) : chosen;
+        debuglog("chosen in the file browser: " + chosen);
     }
     session.gamepath = where.gamepath;
     session.foldermode = where.foldermode;
-    session.foundoncmdline = true;
+    session.foundoncmdline = !frombrowser;
     // 23.
     lockgamedir(where.foldermode ? where.gamepath : std::string());
     dumpready = true;
     // 24.
     session.savefile = choosesavefile(savefilefor(session.gamepath));
-    // 25. (The browser's frame is drawn only when the browser chose the game.)
+    // 25. The loading line sits in the browser's path bar when it chose the game.
+    if (frombrowser) {
+        rectangle(4, 3, 312, 14, 9, vispage);
+        rectangle(5, 4, 310, 12, 1, vispage);
+    }
     textcolor(uilook[13], 0);
     printstr("Loading...", centretextx("Loading...", 160), 6, vispage);
     setvispage(vispage);

@@ -57,7 +57,7 @@ bool palettecommands(int32_t id)
             if (uint8_t* v = component(id, *e, b)) *v = fromsixbits(c);
         return true;
     case cmd::tweakpalette:
-        eachentry(cmdarg(3), cmdarg(4), [=](Rgb& e) {
+        eachentry(cmdarg(3, 0), cmdarg(4, 255), [=](Rgb& e) {
             e.r = clampbyte(e.r + 4 * static_cast<int64_t>(a));
             e.g = clampbyte(e.g + 4 * static_cast<int64_t>(b));
             e.b = clampbyte(e.b + 4 * static_cast<int64_t>(c));

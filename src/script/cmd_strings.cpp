@@ -9,7 +9,7 @@
 #include "data/records.h"
 #include "gfx/text.h"
 #include "util/debuglog.h"
-#include "world/textcodes.h"
+#include "state/textcodes.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // Command dispatch and the core families: engine control and waits, tags,
-// global variables, money, items, general data and suspend flags, and the
+// global variables, money, general data and suspend flags, and the
 // requests that the main loop carries out after the interpreter step.
 #include "script/scriptcore.h"
 
@@ -7,7 +7,6 @@
 #include "state/gamestate.h"
 #include "state/session.h"
 #include "util/debuglog.h"
-#include "world/inventory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,13 +24,6 @@ std::multimap<int, CommandGroup::Fn>& groups()
 
 ScriptInstance& top() { return scriptinsts[static_cast<size_t>(topscript)]; }
 int32_t arg(int i) { return commandargs[static_cast<size_t>(i)]; }
-// An argument the script may leave out: its default when it did. The default
-// is also stored, because a wait reads its argument back from the buffer.
-int32_t optarg(int i, int32_t deflt)
-{
-    if (i >= currentargc) commandargs[static_cast<size_t>(i)] = deflt;
-    return commandargs[static_cast<size_t>(i)];
-}
 // waitforkey with no key named waits for any key.
 constexpr int32_t anykey = -1;
 void waitnow() { enterwait(top()); }
@@ -95,8 +87,8 @@ bool generalcommands(int32_t id)
     const int32_t a = arg(0), b = arg(1);
     switch (id) {
     case cmd::cleannoop: reportscripterror("encountered clean noop"); return true;
-    case cmd::wait: if (optarg(0, 1) >= 1) waitnow(); return true;
-    case cmd::waitforkey: optarg(0, anykey); waitnow(); return true;
+    case cmd::wait: if (commandarg(0, 1) >= 1) waitnow(); return true;
+    case cmd::waitforkey: commandarg(0, anykey); waitnow(); return true;
     case cmd::waitforall: case cmd::waitforcamera: case cmd::waitforscancode: waitnow(); return true;
     case cmd::waitforhero: if (a >= 0 && a <= 3) waitnow(); return true;
     case cmd::waitfornpc: if (a >= -300 && a <= 35) waitnow(); return true;
@@ -133,9 +125,6 @@ bool generalcommands(int32_t id)
         return true;
     case cmd::partymoney: resultregister = gold; return true;
     case cmd::setmoney: if (a >= 0) gold = a; return true;
-    case cmd::getitem: if (optarg(1, 1) >= 1) additem(a, arg(1)); return true;
-    case cmd::deleteitem: if (optarg(1, 1) >= 1) removeitem(a, arg(1)); return true;
-    case cmd::inventory: resultregister = countitem(a); return true;
     default: return false;
     }
 }
@@ -163,7 +152,7 @@ bool generaldatacommands(int32_t id)
     case cmd::resumeoverlay: suspendflag(suspendbit::overlay, false); return true;
     case cmd::suspendmapmusic: suspendflag(suspendbit::mapmusic, true); return true;
     case cmd::resumemapmusic: suspendflag(suspendbit::mapmusic, false); return true;
-    case cmd::setdeathscript: gen[genword::gameoverscript] = std::max(optarg(0, 0), 0); return true;
+    case cmd::setdeathscript: gen[genword::gameoverscript] = std::max(commandarg(0, 0), 0); return true;
     case cmd::readgeneral: if (a >= 0 && a <= 104) resultregister = gen.get(a); return true;
     case cmd::writegeneral: if (a >= 0 && a <= 104) gen[a] = b; return true;
     case cmd::settimer: {
@@ -192,6 +181,12 @@ bool generaldatacommands(int32_t id)
 CommandGroup regmain(0, maincommands);
 CommandGroup reggeneral(20, generalcommands);
 CommandGroup reggendata(30, generaldatacommands);
+}
+
+int32_t commandarg(int i, int32_t deflt)
+{
+    if (i >= currentargc) commandargs[static_cast<size_t>(i)] = deflt;
+    return commandargs[static_cast<size_t>(i)];
 }
 
 CommandGroup::CommandGroup(int order, Fn fn) { groups().emplace(order, fn); }

@@ -57,14 +57,20 @@ public:
         std::sort(consts_.begin(), consts_.end());
         consts_.erase(std::unique(consts_.begin(), consts_.end()), consts_.end());
         out.consts = consts_;
+        std::copy_n(consts_.begin(), std::min<size_t>(consts_.size(), out.head.size()), out.head.begin());
         const int32_t k = static_cast<int32_t>(consts_.size());
         next_ = maxtemp_ = k;
         out_ = &out;
         const int32_t result = node(root);
         emit(vm::halt, 0, result);
-        out.frame = maxtemp_;
+        // At least the four slots pushframe copies the first constants into.
+        out.frame = std::max<int32_t>(maxtemp_, static_cast<int32_t>(out.head.size()));
         out.maxlocal = maxlocal_;
         out.heaplimit = heapcells - maxlocal_;
+        // A called body runs only once its instance has room for the
+        // script's locals as well, so the limit may say so too: a call then
+        // checks both at once.
+        if (body_) out.heaplimit = std::max(0, std::min(out.heaplimit, heapcells - c_.localcount));
         out.polls = inner(root);
         return ok_ && maxtemp_ < 4096;
     }
@@ -469,20 +475,55 @@ bool fits(const FastCode& k, const ScriptInstance& s)
     return framesp + static_cast<size_t>(k.frame) <= framepool.size() && s.heapbase >= 0 && s.heapbase < k.heaplimit;
 }
 
-int32_t* pushframe(const FastCode& k)
+// Inlined by force: in the call instruction it is on the hot path of every call.
+#define VD_INLINE __attribute__((always_inline)) inline
+VD_INLINE int32_t* pushframe(const FastCode& k)
 {
     int32_t* T = framepool.data() + framesp;
     framesp += static_cast<size_t>(k.frame);
-    const int32_t* c = k.consts.data();
-    switch (k.consts.size()) {
-    case 4: T[3] = c[3]; [[fallthrough]];
-    case 3: T[2] = c[2]; [[fallthrough]];
-    case 2: T[1] = c[1]; [[fallthrough]];
-    case 1: T[0] = c[0]; break;
-    default: std::copy(k.consts.begin(), k.consts.end(), T); break;
-    }
+    // The first four slots in one copy (the frame always has them); most
+    // scripts have no more constants than that.
+    std::memcpy(T, k.head.data(), sizeof k.head);
+    if (k.consts.size() > k.head.size()) std::copy(k.consts.begin() + 4, k.consts.end(), T + 4);
     pollclose(k.polls);
     return T;
+}
+
+// What startscript does to start cached script e (in slot) as instance top
+// without suspending its caller, its arguments stored, once every check has
+// passed: the counts the cache evicts by, a fresh instance record, its
+// locals.
+VD_INLINE void enterinstance(CachedScript& e, int slot, int top, int32_t id, const int32_t* args, int32_t n)
+{
+    ScriptInstance& s = scriptinsts[static_cast<size_t>(top)];
+    const int32_t base = s.heapbase;
+    ++e.timesstarted;
+    e.lastused = ++usageclock;
+    // Every field as a fresh instance has it (written one by one: the
+    // compiler would make a library call of clearing the whole record).
+    s.slot = slot;
+    s.state = scriptstate::read;
+    s.ptr = s.ret = s.kind = s.value = s.argc = s.argn = s.depth = s.waitarg = 0;
+    s.id = id;
+    scriptinsts[static_cast<size_t>(top) + 1].heapbase = base + e.localcount;
+    // The locals start at 0 and the first of them take the arguments.
+    // (Written out for the few locals most scripts have: a loop here costs
+    // more than the call's own work.)
+    const int32_t given = std::min(n, e.argcount);
+    int32_t* cell = heap.data() + base;
+    auto put = [&](int32_t i) { cell[i] = i < given ? args[i] : 0; };
+    const int32_t locals = e.localcount;
+    if (locals <= 4) {
+        if (locals > 0) put(0);
+        if (locals > 1) put(1);
+        if (locals > 2) put(2);
+        if (locals > 3) put(3);
+    } else {
+        for (int32_t i = 0; i < locals; ++i) put(i);
+    }
+    for (int32_t i = e.localcount; i < given; ++i) writeheap(static_cast<int64_t>(base) + i, args[i]);
+    ++e.running;
+    topscript = top;
 }
 
 // startscript's work for a cached script started on top without suspending
@@ -490,7 +531,7 @@ int32_t* pushframe(const FastCode& k)
 // such script cached, no instance or heap left) goes to startscript, which
 // says what went wrong.
 // hint is the slot the script was found in last time.
-inline bool quickstart(int32_t id, const int32_t* args, int32_t n, int32_t& hint)
+VD_INLINE bool quickstart(int32_t id, const int32_t* args, int32_t n, int32_t& hint)
 {
     const int top = topscript + 1;
     if (id == 0 || top < 0 || top >= maxinstances) return false;
@@ -498,39 +539,9 @@ inline bool quickstart(int32_t id, const int32_t* args, int32_t n, int32_t& hint
     if (slot < 0 || slot >= cacheslots || scriptcache[static_cast<size_t>(slot)].id != id) slot = hint = findcachedscript(id);
     if (slot < 0) return false;
     CachedScript& e = scriptcache[static_cast<size_t>(slot)];
-    ScriptInstance& s = scriptinsts[static_cast<size_t>(top)];
-    const int32_t base = s.heapbase;
-    const int64_t nextbase = static_cast<int64_t>(base) + e.localcount;
-    if (base < 0 || nextbase > heapcells - 1) return false;
-    ++e.timesstarted;
-    e.lastused = ++usageclock;
-    // Every field as a fresh instance has it (written one by one: the
-    // compiler would make a library call of clearing the whole record).
-    s.slot = slot;
-    s.heapbase = base;
-    s.state = scriptstate::read;
-    s.ptr = s.ret = s.kind = s.value = s.argc = s.argn = s.depth = s.waitarg = 0;
-    s.id = id;
-    scriptinsts[static_cast<size_t>(top) + 1].heapbase = static_cast<int32_t>(nextbase);
-    // The locals start at 0 and the first of them take the arguments.
-    // (Written out for the few locals most scripts have: a loop here costs
-    // more than the call's own work.)
-    const int32_t given = std::min(n, e.argcount);
-    int32_t* cell = heap.data() + base;
-    auto put = [&](int32_t i) { cell[i] = i < given ? args[i] : 0; };
-    switch (e.localcount) {
-    case 4: put(3); [[fallthrough]];
-    case 3: put(2); [[fallthrough]];
-    case 2: put(1); [[fallthrough]];
-    case 1: put(0); [[fallthrough]];
-    case 0: break;
-    default:
-        for (int32_t i = 0; i < e.localcount; ++i) put(i);
-        break;
-    }
-    for (int32_t i = e.localcount; i < given; ++i) writeheap(static_cast<int64_t>(base) + i, args[i]);
-    ++e.running;
-    topscript = top;
+    const int32_t base = scriptinsts[static_cast<size_t>(top)].heapbase;
+    if (base < 0 || static_cast<int64_t>(base) + e.localcount > heapcells - 1) return false;
+    enterinstance(e, slot, top, id, args, n);
     return true;
 }
 
@@ -538,7 +549,7 @@ inline bool quickstart(int32_t id, const int32_t* args, int32_t n, int32_t& hint
 // value becomes the call's.
 // (Inside the register form nothing reads resultregister before writing it,
 // so only a call from outside leaves the value there.)
-inline int32_t endcall(const CachedScript& calleecode, ScriptInstance& callee, const CachedScript& callercode)
+VD_INLINE int32_t endcall(const CachedScript& calleecode, ScriptInstance& callee, const CachedScript& callercode)
 {
     --calleecode.running;
     const int32_t ret = callee.ret;
@@ -562,7 +573,6 @@ struct CallFrame {
     int32_t* T;
     int32_t* L;
     ScriptInstance* s;
-    const CachedScript* cs;
 };
 constexpr int maxcallframes = maxinstances + 2;
 std::array<CallFrame, maxcallframes> callframes;
@@ -600,7 +610,6 @@ int32_t run(const FastCode& code, int32_t* T, int32_t* L, ScriptInstance& inst)
 {
     const FastCode* k = &code;
     ScriptInstance* s = &inst;
-    const CachedScript* cs = &scriptcache[static_cast<size_t>(inst.slot)];
     const FastIns* ip = k->ins.data();
     const int bottom = callframetop;
 #define get(o) vd_operand(T, L, o)
@@ -692,22 +701,26 @@ int32_t run(const FastCode& code, int32_t* T, int32_t* L, ScriptInstance& inst)
 #undef VD_UNLESS
 #undef VD_UNLESS_FORM
 
-l_exitret:
-    s->ret = get(ip->a);
-    goto l_halt;
+l_exitret: {
+    const int32_t v = get(ip->a);
+    s->ret = v;
+    if (callframetop == bottom) return v;
+    goto l_return;
+}
 l_halt: {
     const int32_t v = get(ip->a);
     if (callframetop == bottom) return v;
+}
+l_return: {
     // A called body ends: its caller goes on after the call.
     framesp -= static_cast<size_t>(k->frame);
     const CallFrame& f = callframes[static_cast<size_t>(--callframetop)];
-    const int32_t ret = endcall(*cs, *s, *f.cs);
+    const int32_t ret = endcall(scriptcache[static_cast<size_t>(s->slot)], *s, scriptcache[static_cast<size_t>(f.s->slot)]);
     ip = f.ip;
     k = f.k;
     T = f.T;
     L = f.L;
     s = f.s;
-    cs = f.cs;
     T[ip->d] = ret;
     VD_NEXT;
 }
@@ -795,14 +808,37 @@ l_command: {
 l_call: {
     std::array<int32_t, maxcommandargs> v;
     const int32_t n = ip->b;
-    for (int32_t i = 0; i < n; ++i) v[static_cast<size_t>(i)] = get(k->argv[static_cast<size_t>(ip->a + i)]);
+    const int32_t* given = k->argv.data() + ip->a;
+    if (n == 1) v[0] = get(given[0]);   // most calls pass one argument
+    else
+        for (int32_t i = 0; i < n; ++i) v[static_cast<size_t>(i)] = get(given[i]);
+    // The usual call, checked all at once: the script still in the slot it
+    // was found in last time with its body compiled (an empty slot has no
+    // body, so id 0 never passes), an instance free, and room for its locals
+    // and frame. It does what quickstart and the entry below do.
+    if (const uint32_t slot = static_cast<uint32_t>(ip->hint), top = static_cast<uint32_t>(topscript + 1);
+        slot < cacheslots && top < maxinstances && callframetop < maxcallframes) {
+        CachedScript& e = scriptcache[slot];
+        const FastCode* body = e.bodyfast;
+        ScriptInstance& callee = scriptinsts[top];
+        if (body && e.id == ip->c && static_cast<uint32_t>(callee.heapbase) < static_cast<uint32_t>(body->heaplimit) &&
+            framesp + static_cast<size_t>(body->frame) <= framepool.size()) {
+            enterinstance(e, static_cast<int>(slot), static_cast<int>(top), ip->c, v.data(), n);
+            callframes[static_cast<size_t>(callframetop++)] = CallFrame{ip, k, T, L, s};
+            T = pushframe(*body);
+            k = body;
+            L = heap.data() + callee.heapbase;
+            s = &callee;
+            ip = k->ins.data();
+            goto *labels[ip->op];
+        }
+    }
     if (callframetop < maxcallframes && quickstart(ip->c, v.data(), n, ip->hint)) {
         ScriptInstance& callee = scriptinsts[static_cast<size_t>(topscript)];
         const CachedScript& calleecode = scriptcache[static_cast<size_t>(callee.slot)];
         const FastCode* body = calleecode.bodyfast ? calleecode.bodyfast : fastcodefor(calleecode, calleecode.entryof[0], true);
         if (body && fits(*body, callee)) {
-            callframes[static_cast<size_t>(callframetop++)] = CallFrame{ip, k, T, L, s, cs};
-            cs = &calleecode;
+            callframes[static_cast<size_t>(callframetop++)] = CallFrame{ip, k, T, L, s};
             T = pushframe(*body);
             k = body;
             L = heap.data() + callee.heapbase;
@@ -811,7 +847,7 @@ l_call: {
             goto *labels[ip->op];
         }
         walkbody(calleecode, callee);
-        T[ip->d] = endcall(calleecode, callee, *cs);
+        T[ip->d] = endcall(calleecode, callee, scriptcache[static_cast<size_t>(s->slot)]);
         VD_NEXT;
     }
     T[ip->d] = callfast(ip->c, v.data(), n);

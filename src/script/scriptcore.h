@@ -44,9 +44,12 @@ struct FastCode {
     std::vector<FastIns> ins;
     std::vector<int32_t> argv;     // operand lists of commands, operators and calls
     std::vector<int32_t> consts;   // the frame's first slots
+    std::array<int32_t, 4> head{};   // the first four of consts, 0 past its end
     int32_t frame = 0;             // constants + temporaries
     int32_t maxlocal = -1;         // highest local cell it touches (-1 none)
-    int32_t heaplimit = 0;         // heapcells - maxlocal: the instance's heap base must lie below
+    // heapcells - maxlocal: the instance's heap base must lie below (for a
+    // called body, low enough to leave room for the script's locals too).
+    int32_t heaplimit = 0;
     int32_t polls = 0;             // nodes counted towards the close poll on entry
 };
 
@@ -229,6 +232,11 @@ int32_t evalpure(const CachedScript& c, int32_t p, ScriptInstance& s);
 // follow.
 // Whether a group handles an id depends on the id alone (runcommand
 // remembers the group of each id).
+// Argument i of the command being run, or deflt when the script left it out.
+// The default is also stored, because a wait reads its argument back from
+// the buffer.
+int32_t commandarg(int i, int32_t deflt);
+
 struct CommandGroup {
     using Fn = bool (*)(int32_t id);   // true when the id was handled
     CommandGroup(int order, Fn fn);

@@ -1,6 +1,6 @@
 // The buy and hire screen: the shop's list on the left, the details of the
 // entry under the cursor on the right, the price along the bottom.
-#include "battle/levels.h"
+#include "world/levels.h"
 #include "data/font.h"
 #include "data/palette.h"
 #include "data/records.h"

@@ -5,6 +5,7 @@
 #include "gfx/text.h"
 #include "gfx/tilemap.h"
 #include "gfx/video.h"
+#include "menus/menus.h"
 #include "save/savegame.h"
 #include "save/slotmenu.h"
 #include "script/scriptengine.h"
@@ -140,11 +141,16 @@ bool ShopFront::runservice(int code)
         loadherosprites();
         break;
     }
-    // The equip and team screens and the map overview come with the main
-    // menu; until then these entries do nothing.
-    case service::equip:
+    case service::equip: {
+        const int slot = pickhero(108, "Equip Who?", false);
+        if (slot >= 0) equipmenu(slot);
+        break;
+    }
     case service::map:
-    case service::team: debuglog("shop service " + std::to_string(code) + " is not available yet"); break;
+        loadpage(lumppath("til"), gmap[mapword::tileset], 3);
+        mapoverview();
+        break;
+    case service::team: teamscreen(true); break;
     default: break;
     }
     return true;

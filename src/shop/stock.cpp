@@ -1,7 +1,7 @@
 // Shop records, stock entries and the remaining stock the game keeps.
 #include "shop/stock.h"
 
-#include "core/herojoin.h"   // addhero, as the world steps reach it
+#include "world/herojoin.h"
 #include "data/font.h"
 #include "data/records.h"
 #include "state/gamestate.h"

@@ -1,11 +1,11 @@
 #include "ui/errorscreens.h"
 
-#include "core/exit.h"
 #include "data/font.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "platform/platform.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/session.h"
 #include "ui/screen.h"

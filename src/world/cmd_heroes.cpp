@@ -2,7 +2,7 @@
 // joining, leaving and swapping, locks, statistics, pictures, weapons and
 // equipment, spells, names and levels gained. Roster slots 0..3 are the
 // active party, 4..40 the reserve.
-#include "core/herojoin.h"
+#include "world/herojoin.h"
 #include "data/records.h"
 #include "script/scriptcore.h"
 #include "state/gamestate.h"

@@ -67,8 +67,12 @@ TEST_F(Scene, HeroesAndACarpenterWalkABridgeIsBuiltAndThePartyTeleports)
             EXPECT_EQ(j["npcs"][0]["index"], 299);   // the highest free slot
             EXPECT_GE(j["npcs"][0]["x"].get<int>(), 100);
         }
-        if (phase >= 1) EXPECT_EQ(g[1], -300) << "the carpenter's reference";
-        if (phase >= 1 && phase < 5) EXPECT_EQ(j["partyslots"][1], 2);
+        if (phase >= 1) {
+            EXPECT_EQ(g[1], -300) << "the carpenter's reference";
+        }
+        if (phase >= 1 && phase < 5) {
+            EXPECT_EQ(j["partyslots"][1], 2);
+        }
         if (phase >= 2 && phase < 5) {
             EXPECT_EQ(j["npcs"][0]["x"], 100);
             EXPECT_EQ(j["npcs"][0]["y"], 60);

@@ -4,6 +4,8 @@
 #include "gfx/video.h"
 #include "state/session.h"
 
+#include "fuzz/fuzzscratch.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,9 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     namespace fs = std::filesystem;
+    static const fuzzscratch::Dir scratch("vdfuzzfont");
     static const fs::path dir = [] {
-        auto d = fs::temp_directory_path() / ("vdfuzzfont" + std::to_string(::getpid()));
-        fs::create_directories(d);
+        const fs::path& d = scratch.path;
         session.workingdir = d.string();
         session.gamebase = (d / "f").string();
         return d;

@@ -3,6 +3,8 @@
 #include "state/session.h"
 #include "util/errors.h"
 
+#include "fuzz/fuzzscratch.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,9 +13,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     namespace fs = std::filesystem;
+    static const fuzzscratch::Dir scratch("vdfuzzpal");
     static const fs::path dir = [] {
-        auto d = fs::temp_directory_path() / ("vdfuzzpal" + std::to_string(::getpid()));
-        fs::create_directories(d);
+        const fs::path& d = scratch.path;
         session.workingdir = d.string();
         session.archinym = "f";
         session.gamebase = (d / "f").string();

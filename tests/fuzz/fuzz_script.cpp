@@ -4,6 +4,8 @@
 #include "state/gamestate.h"
 #include "state/session.h"
 
+#include "fuzz/fuzzscratch.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,9 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const fuzzscratch::Dir scratch("vdfuzzscript");
     static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("vdfuzzscript-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
+        const std::filesystem::path& d = scratch.path;
         allocatestate();
         setscripterrorhook([](const std::string&) { return 0; });
         return d;

@@ -65,12 +65,18 @@ TEST_F(PaletteCommands, ChangingEntries)
     EXPECT_EQ(masterpalette[254], (Rgb{255, 0, 255}));
     EXPECT_EQ(masterpalette[255], (Rgb{255, 0, 255}));
 
+    // Without a range the whole palette is tinted.
+    eval("(tweakpalette -63 0 0)");
+    EXPECT_EQ(masterpalette[0].r, 0);
+    EXPECT_EQ(masterpalette[255].r, 3);   // 255 - 252
+    EXPECT_EQ(masterpalette[128], (Rgb{0, 127, 40}));
+
     // Grey: (r + g + b) / 3 rounded; a range given backwards is empty.
     eval("(greyscalepalette -3 1)");
     EXPECT_EQ(masterpalette[0], (Rgb{98, 98, 98}));   // 295 / 3
     EXPECT_EQ(masterpalette[1], (Rgb{98, 98, 98}));
     eval("(greyscalepalette 20 10)");
-    EXPECT_EQ(masterpalette[15], (Rgb{15, 240, 40}));
+    EXPECT_EQ(masterpalette[15], (Rgb{0, 240, 40}));
 }
 
 TEST_F(PaletteCommands, ReloadingShowingAndFading)

@@ -6,7 +6,7 @@
 // walking left from (4, 3).
 #include "scripttesting.h"
 
-#include "battle/levels.h"
+#include "world/levels.h"
 #include "data/records.h"
 #include "recordwriter.h"
 #include "script/commandtable.h"

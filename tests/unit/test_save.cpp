@@ -10,6 +10,7 @@
 #include "kitcommands.h"
 #include "savedgame.h"
 #include "world/walkabout.h"
+#include "unit/freshrun.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,14 @@ namespace {
 
 // A game folder with general data and two hero records, and the save file
 // beside it.
-struct Save : ::testing::Test {
+struct Save : FreshRun {
     TempDir dir{true};
     GameFixture game;
     std::vector<int32_t> hero0 = std::vector<int32_t>(318, 0);
 
     void SetUp() override
     {
-        allocatestate();
+        FreshRun::SetUp();
         session.workingdir = dir.path.string();
         session.archinym = "test";
         session.gamebase = (dir / "test").string();

@@ -6,6 +6,7 @@
 #include "state/session.h"
 #include "world/map.h"
 #include "world/mapstate.h"
+#include "unit/freshrun.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,12 @@ Bytes counting(int n, int from)
 }
 
 // Map 3 of a game whose lumps are a 4 x 3 map with three tile layers.
-struct MapState : ::testing::Test {
+struct MapState : FreshRun {
     TempDir dir{true};
 
     void SetUp() override
     {
-        allocatestate();
+        FreshRun::SetUp();
         session.workingdir = dir.path.string();
         session.archinym = "test";
         session.gamebase = (dir / "test").string();

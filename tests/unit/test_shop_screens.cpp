@@ -1,6 +1,6 @@
 // The inn and the shop front driven frame by frame from an input log: the
 // inn's answer and price, the services a shop offers and its Exit entry.
-#include "core/exit.h"
+#include "state/exit.h"
 #include "gamefixture.h"
 #include "gfx/display.h"
 #include "gfx/replay.h"

@@ -1,24 +1,20 @@
-#include "core/herojoin.h"
+#include "world/herojoin.h"
 
-#include "battle/levels.h"
 #include "data/font.h"
 #include "data/records.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "screens/naming.h"
 #include "state/gamestate.h"
 #include "util/arith.h"
 #include "util/debuglog.h"
+#include "world/levels.h"
 #include "world/screenhooks.h"
 
 #include <array>
 #include <cmath>
 
 namespace {
-
-// The renamehero command opens the naming screen through the world's hook.
-const bool renamehooked = (openrenamescreen = namehero, true);
 
 // The starting level of a hero whose record asks for the party's average.
 int averagepartylevel()
@@ -107,5 +103,5 @@ void addhero(int heroplusone, int slot)
 
     heronames[s] = readwidetext(r.data(), static_cast<int>(r.size()), 0, 16, 0);
 
-    if (readbit(r.data(), 240, 24)) namehero(slot);
+    if (readbit(r.data(), 240, 24) && openrenamescreen) openrenamescreen(slot);
 }

@@ -15,6 +15,7 @@
 #include "util/debuglog.h"
 #include "world/party.h"
 #include "world/textbox.h"
+#include "world/walkabout.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -137,7 +138,7 @@ bool ShopFront::runservice(int code)
     }
     case service::save: {
         const int slot = slotmenu(slotmode::save);
-        if (slot >= 0) savegame(slot);
+        if (slot >= 0 && !savegame(slot)) shownotice("Game NOT saved!");
         loadherosprites();
         break;
     }

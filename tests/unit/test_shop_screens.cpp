@@ -119,12 +119,17 @@ TEST_F(ShopScreens, TheFrontListsItsServicesInOrderThenExit)
     ShopFront bad(100, 0);
     EXPECT_EQ(run(bad, 5), 0);
 
-    // A shop with a single service opens it at once and ends with it.
+    // A shop with a single service opens it at once and ends with it; the
+    // stay heals the party.
     gold = 30;
+    partyslots[0] = 1;
+    herostats[0].max[statword::hp] = 40;
+    herostats[0].cur[statword::hp] = 5;
     keys("5 space\n6\n");
     ShopFront inn(2, 0);
     EXPECT_EQ(run(inn, 10), 0);
     EXPECT_EQ(gold, 20);
+    EXPECT_EQ(herostats[0].cur[statword::hp], 40);
     EXPECT_EQ(inn.fadecountdown, 1);   // the stay fades out and back in
 }
 

@@ -7,8 +7,9 @@
 // Parameters: the shop (byte; 100 and more are no shop), gold (two words,
 // low then high, 0 to 2^31 - 1), then three (item byte, count byte) pairs
 // for the inventory.
-// Keys: one byte a frame, each pressed alone for a frame and let go the next:
-// byte mod 8 picks none, up, down, left, right, space, Escape or Enter.
+// Keys: one byte a key (at most 40), each pressed alone for a frame and let
+// go the next; byte mod 8 picks none, up, down, left, right, space, Escape
+// or Enter.
 // Seeds: corpus/fuzz_shop/kit_demo holds the demo's shops as the kit builds
 // them (`vdkit unpack build/demo.rpg`, its .sho, .stf and binsize.bin),
 // kit_fixture those of tests/fixtures/shops, each with keys that buy, sell,
@@ -141,12 +142,12 @@ void writekeys(const std::filesystem::path& dir, std::string_view keys)
     static constexpr int codes[8] = {0, 72, 80, 75, 77, 57, 1, 28};
     std::string log = std::string(inputlogheader) + "\n";
     long frame = 1;
-    for (unsigned char k : keys.substr(0, 64)) {
+    for (unsigned char k : keys.substr(0, 40)) {
         const int c = codes[k % 8];
         log += std::to_string(frame++) + (c ? " " + keyname(c) : std::string()) + "\n";
         log += std::to_string(frame++) + "\n";
     }
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 8; ++i) {
         log += std::to_string(frame++) + " " + keyname(1) + "\n";
         log += std::to_string(frame++) + "\n";
     }

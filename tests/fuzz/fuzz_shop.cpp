@@ -13,7 +13,9 @@
 // Seeds: corpus/fuzz_shop/kit_demo holds the demo's shops as the kit builds
 // them (`vdkit unpack build/demo.rpg`, its .sho, .stf and binsize.bin),
 // kit_fixture those of tests/fixtures/shops, each with keys that buy, sell,
-// hire and stay.
+// hire and stay; size0, size65535, short_records and negative_words are that
+// fixture seed with stock entries of no size or 65535 bytes, records cut
+// short, and every word of its four stock entries negative.
 #include "gfx/input.h"
 #include "gfx/replay.h"
 #include "gfx/video.h"

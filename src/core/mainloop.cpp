@@ -339,7 +339,10 @@ void walkabout()
         if (walk.loadrequest > 0) carryoutloadrequest();                                     // 12
         if (!gameover) {                                                                       // 13
             const int formation = encountercheck();
-            if (formation >= 0) fightbattle(formation);
+            if (formation >= 0) {
+                fightbattle(formation);
+                walk.encountercountdown = randomcountdown();
+            }
         }
         if (gameover) {                                                                        // 14
             walk.box.showing = 0;

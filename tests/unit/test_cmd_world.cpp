@@ -113,8 +113,10 @@ protected:
             if (r.after) r.after();
             if (r.log) {
                 const std::vector<std::string> lines = loglines();
-                ASSERT_EQ(lines.size(), logged + 1) << "one log line for a refused argument";
-                EXPECT_NE(lines.back().find(r.log), std::string::npos) << lines.back();
+                EXPECT_EQ(lines.size(), logged + 1) << "one log line for a refused argument";
+                if (lines.size() > logged) {
+                    EXPECT_NE(lines.back().find(r.log), std::string::npos) << lines.back();
+                }
             }
         }
     }

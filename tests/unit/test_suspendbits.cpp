@@ -2,6 +2,8 @@
 // each case walks once with the bit clear and once with it set.
 #include "test_party_fixture.h"
 
+#include "core/mainloop.h"
+#include "gfx/video.h"
 #include "world/inventory.h"
 #include "world/npc.h"
 #include "world/party.h"
@@ -90,6 +92,25 @@ TEST(SuspendBits, NpcsBit0StartNoMovesButFinishTheirSteps)
         npcstep();
         EXPECT_EQ(npcs[0].x, on ? 40 : 44);
         EXPECT_EQ(npcs[1].x, 104);
+    }
+}
+
+// Tile 0 is all colour 0, which layer 0's overhead pass draws as
+// see-through; tile (0, 0) is an overhead tile, tile (1, 0) is not.
+TEST(SuspendBits, OverlayBit8DrawsLayer0WholeAndNoOverheadPass)
+{
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        makeworld(16, 10);
+        setpass(0, 0, 128);
+        placeparty(15, 9);
+        vpage(3).fill(0);
+        rectangle(0, 0, 320, 200, 9, 0);
+        camerax = cameray = 0;
+        suspend(suspendbit::overlay, on);
+        drawworld(0);
+        EXPECT_EQ(readpixel(5, 5, 0), on ? 0 : 9);
+        EXPECT_EQ(readpixel(25, 5, 0), 0);
     }
 }
 

@@ -643,6 +643,9 @@ TEST_F(WorldCommands, RefusedArgumentsLeaveOneLogLine)
         {"timer 16", cmd::settimer, {16, 5}, {}, 0, {}, "settimer"},
         {"stop timer 16", cmd::stoptimer, {16}, {}, 0, {}, "stoptimer"},
         {"read timer -1", cmd::readtimer, {-1}, {}, 0, {}, "readtimer"},
+        {"get no items", cmd::getitem, {3, 0}, {}, 0, [] { EXPECT_EQ(countitem(3), 0); }, "getitem"},
+        {"delete a negative count", cmd::deleteitem, {3, -2}, [] { additem(3, 2); }, 0, [] { EXPECT_EQ(countitem(3), 2); },
+         "deleteitem"},
         {"a key or joystick code past 147", cmd::keyispressed, {148}, {}, 0, {}, "command 235"},
         {"whether an uncounted effect plays", cmd::soundisplaying, {1}, {}, 0, {}, "command 236"},
     });

@@ -114,6 +114,7 @@ void carryoutscriptrequests()
         r.usenpc = false;
         int n = scripthooks.npcinstance ? scripthooks.npcinstance(r.npcref) : -1;
         if (n >= 0) usenpc(2, n);
+        else debuglog("usenpc: NPC reference " + std::to_string(r.npcref) + " names no NPC");
     }
     if (r.loadslot >= 1 && r.loadslot <= savefileslots) walk.loadrequest = r.loadslot;
     r.loadslot = -1;

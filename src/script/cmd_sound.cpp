@@ -45,6 +45,7 @@ bool soundcommands(int32_t id)
     case cmd::setmusicvolume: setmusicvolume(std::clamp(a, 0, 255) / 16); return true;
     case cmd::soundisplaying:
         if (a >= 1 && a <= countedeffects) resultregister = sfxplaying(a - 1) ? 1 : 0;
+        else commandrefused(id, "no counted sound effect" + numtext(a));
         return true;
     case cmd::soundcount: resultregister = countedeffects; return true;
     default: return false;

@@ -65,9 +65,11 @@ TEST_F(MediaCommands, SongsAndVolume)
     EXPECT_EQ(eval("(currentsong)"), 2);
     auto calls = take();
     EXPECT_TRUE(called(calls, "playmusic")) << ::testing::PrintToString(calls);
-    eval("(playsong 7)");   // no such song: the music goes on
-    eval("(playsong -1)");
-    EXPECT_EQ(eval("(currentsong)"), 2);
+    eval("(playsong 7)");   // no such song: the music goes on, 7 is the current song
+    EXPECT_EQ(eval("(currentsong)"), 7);
+    EXPECT_FALSE(called(take(), "playmusic"));
+    eval("(playsong -1)");  // refused
+    EXPECT_EQ(eval("(currentsong)"), 7);
     eval("(stopsong)");
     EXPECT_EQ(eval("(currentsong)"), -1);
 

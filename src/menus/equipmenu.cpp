@@ -101,12 +101,20 @@ bool unequipitem(int h, int p, bool redefault)
 bool equipfromslot(int h, int p, int slot)
 {
     if (!validplace(h, p) || slot < 0 || slot >= inventorysize || !inventory[static_cast<size_t>(slot)].used) return false;
-    const int item = inventory[static_cast<size_t>(slot)].item;
-    // The candidate leaves the inventory first, so that its place can take
-    // the old item back.
-    if (removeitem(item, 1) < 1) return false;
+    InventorySlot& from = inventory[static_cast<size_t>(slot)];
+    const InventorySlot before = from;
+    const int item = from.item;
+    // The hero's own default weapon never leaves the inventory or comes back
+    // to it; any other candidate leaves its slot first, so that the place
+    // it frees can take the old item back.
+    const bool deflt = isdefault(h, p, item);
+    if (!deflt) {
+        if (from.count < 1) return false;
+        if (--from.count == 0) from.used = 0;
+        rebuildslottext(slot);
+    }
     if (!unequipitem(h, p, false)) {
-        additem(item, 1);
+        from = before;
         return false;
     }
     puton(h, p, item);

@@ -46,8 +46,14 @@ int counttargets(TargetRules r);
 
 // The text of a current/maximum pair: plain absolute values joined by "/".
 std::string curmax(int32_t cur, int32_t max);
-// The statistic names, global texts 0..40.
+// The statistic names, global texts 0..40 (more names than statistics: the
+// elements, the equipment places, the money and the item screen's commands
+// are among them). Screens that show them call loadstatnames on opening.
 std::string statname(int k);
+void loadstatnames();
+// The name of hero statistic 0..11 (texts 0, 1, 2, 3, 5, 6, 29, 30, 8, 7,
+// 31, 4 in that order); "" for any other number.
+std::string statlabel(int stat);
 
 // After a screen: the controls that opened it are no longer new presses.
 void clearcontrols(int from, int to);

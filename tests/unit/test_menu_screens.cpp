@@ -1,10 +1,16 @@
 // The menu screens frame by frame with keys from an input log: the quit
-// confirmation's walk, the main menu's wrap and volume, the word editor.
+// confirmation's walk, the main menu's wrap and volume, the word editor, the
+// equipment cursor, and the script commands that open the screens.
+#include "menus/equipmenu.h"
 #include "menus/menus.h"
 #include "menus/quitconfirm.h"
 #include "menus/statusscreen.h"
 #include "menus/wordeditor.h"
 
+#include "script/commandtable.h"
+#include "script/scriptcore.h"
+#include "script/scriptengine.h"
+#include "state/runopts.h"
 #include "unit/menutesting.h"
 
 namespace {
@@ -81,6 +87,44 @@ TEST_F(MenuScreens, StatusPagesWrapAndTheElementListScrollsToItsEnd)
     EXPECT_EQ(st.pageno, 1);
     EXPECT_EQ(frames(st, 40), 4);
     EXPECT_EQ(st.pageno, 0) << "three presses of use go round to the first page; page 2 renames only when allowed";
+}
+
+TEST_F(MenuScreens, EquipCursorWrapsOverItsSevenEntries)
+{
+    keys("0\n1 up\n2\n3 down\n4\n5 down\n6\n");
+    EquipMenu m(0);
+    startscreen(m);
+    EXPECT_EQ(frames(m, 2), 2);
+    EXPECT_EQ(m.cursor, 6) << "up from the weapon goes round to -EXIT-";
+    EXPECT_EQ(frames(m, 2), 2);
+    EXPECT_EQ(m.cursor, 0);
+    EXPECT_EQ(frames(m, 2), 2);
+    EXPECT_EQ(m.cursor, 1);
+}
+
+// Each command runs its screen until the keys close it: the frames run
+// before it closed and the value it left in the result register.
+TEST_F(MenuScreens, ScriptCommandsOpenTheirScreens)
+{
+    struct { const char* what; int32_t id, arg; std::string keys; long frames; int32_t result; } cases[] = {
+        {"151 shows the map overview until a key", cmd::showmapoverview, 0, "0\n5 enter\n6\n", 5, 0},
+        {"145 asks even with one hero", cmd::pickhero, 0, "0\n3 enter\n4\n", 3, 0},
+        {"145 cancelled", cmd::pickhero, 0, "0\n2 esc\n3\n", 2, -1},
+        {"152 opens the status of a hero there", cmd::statusscreen, 0, "0\n4 esc\n5\n", 4, 0},
+        {"152 does nothing for an empty slot", cmd::statusscreen, 2, "0\n4 esc\n5\n", 0, 0},
+        {"150 does nothing past the active party", cmd::spellmenu, 7, "0\n4 esc\n5\n", 0, 0},
+        {"157 runs the order screen", cmd::orderscreen, 0, "0\n3 esc\n4\n", 3, 0},
+    };
+    for (auto& c : cases) {
+        keys(c.keys);
+        commandargs.fill(0);
+        commandargs[0] = c.arg;
+        currentargc = 1;
+        resultregister = 0;
+        runcommand(c.id);
+        EXPECT_EQ(framecount(), c.frames) << c.what;
+        EXPECT_EQ(resultregister, c.result) << c.what;
+    }
 }
 
 } // namespace

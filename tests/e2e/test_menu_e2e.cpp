@@ -257,14 +257,14 @@ TEST_F(MenuFixture, EveryScreenShowsItsOwnPage)
     k.press({"down", "enter", "enter"}).shot("status").press({"enter"}).shot("elements").press({"esc"});
     k.press({"down", "enter", "enter"}).shot("equip").press({"esc"});
     k.press({"down", "enter"}).shot("team").press({"esc"});
-    k.press({"down", "enter"}).wait(3).shot("overview").wait(1).shot("overview2").press({"enter"});
+    k.press({"down"}).shot("onmap").press({"enter"}).wait(3).shot("overview").wait(1).shot("overview2").press({"enter"});
     k.press({"down", "enter"}).wait(3).shot("slots").press({"esc"});
     k.press({"down", "enter"}).wait(2).shot("quit").press({"esc", "esc"});
     k.press({"f8"}).wait(2).shot("gen").press({"esc"}).press({"f9"}).wait(2).shot("gmap").press({"esc"});
     auto j = play(k);
     EXPECT_EQ(j["map"], 0);
     const char* names[] = {"walking", "menu", "items", "picker", "spells", "status", "elements", "equip",
-                           "team", "overview", "slots", "quit", "gen", "gmap"};
+                           "team", "onmap", "overview", "slots", "quit", "gen", "gmap"};
     std::map<uint32_t, std::string> seen;
     for (const char* n : names) {
         const uint32_t c = shot(n);
@@ -272,6 +272,8 @@ TEST_F(MenuFixture, EveryScreenShowsItsOwnPage)
         auto [at, fresh] = seen.emplace(c, n);
         EXPECT_TRUE(fresh) << n << " shows the same page as " << at->second;
     }
+    // Six frames after the menu with its cursor on Map (the same phase of its
+    // blinking), and again two frames later: the overview is up and stays.
     EXPECT_EQ(shot("overview2"), shot("overview")) << "the map overview stays up until a key";
 }
 

@@ -2,8 +2,11 @@
 // confirmation's walk, the main menu's wrap and volume, the word editor, the
 // equipment cursor, and the script commands that open the screens.
 #include "menus/equipmenu.h"
+#include "menus/itemmenu.h"
 #include "menus/menus.h"
 #include "menus/quitconfirm.h"
+#include "menus/spellmenu.h"
+#include "menus/teamscreen.h"
 #include "menus/statusscreen.h"
 #include "menus/wordeditor.h"
 
@@ -11,6 +14,7 @@
 #include "script/scriptcore.h"
 #include "script/scriptengine.h"
 #include "state/runopts.h"
+#include "world/inventory.h"
 #include "unit/menutesting.h"
 
 namespace {
@@ -125,6 +129,85 @@ TEST_F(MenuScreens, ScriptCommandsOpenTheirScreens)
         EXPECT_EQ(framecount(), c.frames) << c.what;
         EXPECT_EQ(resultregister, c.result) << c.what;
     }
+}
+
+// Game data and party state no screen should trust: an item whose menu
+// attack is past the last attack, one naming a text box far past the last,
+// counts of 0 and 255 in a full inventory, a worn item past the item list,
+// a battle menu naming lists past the four a hero has and a spell past the
+// attacks. Every screen is driven through it with the keys a restless player
+// presses, and what the data names comes out as "none".
+struct BadData : MenuGame {
+    void SetUp() override
+    {
+        MenuGame::SetUp();
+        heroesdoc["heroes"] = {{{"name", "Ann"}, {"stats", {{"hp", {100, 100}}, {"mp", {20, 20}}}},
+                                {"spelllists", {{{"name", "Magic"}, {"type", 0}, {"spells", {{{"attack", 0}}}}}}}},
+                               {{"name", "Bo"}, {"stats", {{"hp", {80, 80}}}}}};
+        attacksdoc["attacks"] = {{{"name", "Cure"}, {"targetclass", "ally"}, {"basestat", 5}, {"damagestyle", "nodefence"},
+                                  {"extradamage", -75}, {"bits", {"cure", "novariation", 59}}}};
+        itemsdoc["items"] = {{{"name", "Ghost"}, {"menuattack", 300}, {"consumed", "each use"}},
+                             {{"name", "Scroll"}, {"textbox", 30000}, {"consumed", "keep"}},
+                             {{"name", "Hat"}, {"equip", "head"}, {"wornby", {0, 1}}}};
+        ready(2);
+        for (int i = 0; i < inventorysize; ++i) give(i, i % 3, i % 2 ? 255 : 0);
+        give(0, 0, 5);
+        equipment[0][1] = 999;
+        battlemenus[0] = {-9, -5, -1, 0, 0, 0};
+        spelllists[0][0][1] = 500;
+        setbit(lockedslots, 0, 0, true);
+        setbit(lockedslots, 0, 1, true);
+    }
+    // Up to 200 frames of arrows and use, a menu key now and then.
+    void mash(Screen& s)
+    {
+        static const char* const cycle[] = {"down", "enter", "right", "enter", "enter", "up", "left", "enter", "down", "esc"};
+        std::string log;
+        for (int f = 0; f < 200; f += 2) log += std::to_string(f) + " " + cycle[(f / 2) % 10] + "\n" + std::to_string(f + 1) + "\n";
+        keys(log);
+        startscreen(s);
+        frames(s, 200);
+    }
+};
+
+TEST_F(BadData, ScreensStayUsableAndNamesPastTheDataAreNone)
+{
+    EXPECT_EQ(inventory[1].text.substr(8), std::string("\x01") + "55") << "a count of 255 shows its last two digits";
+    ItemMenu items;
+    items.useslot(0);
+    EXPECT_FALSE(items.picking) << "an item whose attack does not exist picks no hero";
+    EXPECT_EQ(inventory[0].count, 5);
+    EXPECT_EQ(items.useslot(2), 0) << "unused slot";
+    mash(items);
+
+    SpellMenu spells(0);
+    startscreen(spells);
+    ASSERT_EQ(spells.lists.size(), 2u) << "only list 0 is one the hero has";
+    EXPECT_EQ(spells.grid[1].attack, -1) << "a spell past the attacks is an empty place";
+    mash(spells);
+
+    EquipMenu equip(0);
+    mash(equip);
+    EXPECT_EQ(equipment[0][1], 999) << "nothing was lost or made of a worn item that does not exist";
+    StatusScreen status(0);
+    mash(status);
+    EXPECT_EQ(status.lines, std::vector<std::string>{"No Elemental Effects"});
+
+    TeamScreen team(true);
+    mash(team);
+    EXPECT_EQ(partyslots[0] + partyslots[1], 3) << "both active places are locked: no hero left for the reserve";
+    for (int s = 4; s < partysize; ++s) EXPECT_EQ(partyslots[static_cast<size_t>(s)], 0) << s;
+
+    // Tiles from the animated ranges whose patterns start past the tileset.
+    tileanimdefs[0] = 150;
+    tileanimdefs[20] = 200;
+    maptiles.fill(0);
+    maptiles[0] = 4;
+    maptiles[1] = 3;
+    for (int i = 0; i < 12; ++i) maptiles[static_cast<size_t>(2 + i / 2)] |= (i % 2 ? 255 : 170) << (8 * (i & 1));
+    keys("0\n3 enter\n4\n");
+    runcommand(cmd::showmapoverview);
+    EXPECT_EQ(framecount(), 3);
 }
 
 } // namespace

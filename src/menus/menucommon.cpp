@@ -5,6 +5,7 @@
 #include "data/records.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"
+#include "script/timers.h"
 #include "state/session.h"
 #include "util/debuglog.h"
 #include "world/party.h"
@@ -150,4 +151,17 @@ std::string statlabel(int stat)
 void clearcontrols(int from, int to)
 {
     for (int c = from; c <= to; ++c) ctrl[static_cast<size_t>(c)] = 0;
+}
+
+std::array<bool, 16> endedtimers()
+{
+    std::array<bool, 16> ended{};
+    for (size_t i = 0; i < ended.size(); ++i) ended[i] = timers[i].speed < 0;
+    return ended;
+}
+
+void rearmendedsince(const std::array<bool, 16>& before)
+{
+    for (size_t i = 0; i < before.size(); ++i)
+        if (!before[i] && timers[i].speed < 0) rearmtimer(static_cast<int>(i));
 }

@@ -57,3 +57,11 @@ std::string statlabel(int stat);
 
 // After a screen: the controls that opened it are no longer new presses.
 void clearcontrols(int from, int to);
+
+// The script timers tick in menu mode while the main menu or the hero picker
+// is up, and a timer that ends there fires nothing. Those that end while it
+// is open are run again afterwards from a count of 0, so that their
+// triggers fire at the next walkabout frame, as after a battle; timers that
+// had ended before stay as they were.
+std::array<bool, 16> endedtimers();
+void rearmendedsince(const std::array<bool, 16>& before);

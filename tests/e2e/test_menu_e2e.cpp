@@ -158,6 +158,15 @@ TEST_F(MenuDemo, TheHermitJoinsThroughHerBoxAndGoesToTheReserve)
     EXPECT_EQ(s["heronames"][4], "Oda");
 }
 
+TEST_F(MenuDemo, TheNoonBellRingsWhenTheMenuWasOpenAtNoon)
+{
+    // The welcome minute ends at about frame 1135, with the menu up from
+    // 1100 to 1200; closing it, the bell's box opens.
+    auto s = play({}, "1100 esc\n1101\n1200 esc\n1201\n", 1230);
+    ASSERT_FALSE(s["textbox"].is_null()) << s["timers"][0].dump();
+    EXPECT_EQ(s["textbox"]["box"], 16);
+}
+
 struct MenuFixture : ::testing::Test {
     static inline TempDir* built = nullptr;
     static void SetUpTestSuite()

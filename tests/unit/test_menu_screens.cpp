@@ -64,6 +64,31 @@ TEST_F(MenuScreens, MainMenuWrapsAndHoldsTheVolumeWithinItsRange)
     EXPECT_EQ(ctrl[control::menu], 0) << "the key that closed it is spent";
 }
 
+TEST_F(MenuScreens, TimersEndingInTheMenuFireAfterItAndOnlyThose)
+{
+    // Timer 0 ends in the menu's second frame; timer 1 had ended before the
+    // menu opened; timer 2 ends in the menu and interrupts it.
+    struct { const char* what; int32_t flags; long frames; } cases[] = {
+        {"the menu stays until its key", 0, 6},
+        {"an interrupting timer closes it in its second frame", 1, 1},
+    };
+    for (auto& c : cases) {
+        timers = {};
+        timers[0] = ScriptTimer{1, 1, 0, 5, 0, 0};
+        timers[1] = ScriptTimer{-1, -3, 0, 6, 0, 0};
+        timers[2] = ScriptTimer{1, 1, 0, 7, c.flags, 0};
+        keys("0\n6 esc\n7\n");
+        mainmenu();
+        EXPECT_EQ(framecount(), c.frames) << c.what;
+        for (int t : {0, 2}) {
+            EXPECT_EQ(timers[static_cast<size_t>(t)].speed, 1) << c.what << ": timer " << t << " runs again";
+            EXPECT_EQ(timers[static_cast<size_t>(t)].count, 0) << c.what;
+            EXPECT_EQ(timers[static_cast<size_t>(t)].ticks, 1) << c.what << ": and ends at the next walking frame";
+        }
+        EXPECT_EQ(timers[1].speed, -3) << c.what << ": a timer that had ended before stays ended";
+    }
+}
+
 TEST_F(MenuScreens, WordEditorStaysWithinTheArrayAndTogglesBits)
 {
     std::array<int32_t, 21> words{};

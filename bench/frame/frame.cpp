@@ -5,7 +5,10 @@
 // frame's cost is the real time between two frame ends. The figures are the
 // median frame cost, its ratio to the 55 ms frame budget, and the run's peak
 // memory. After the walk the main menu is opened and left open: its frames
-// (the world drawn behind the menu) are measured as a case of their own.
+// (the world drawn behind the menu) are measured as a case of their own, and
+// then each screen it opens (items, spells, status, equipment, team) in turn.
+// The demo's new-game script is left out: the party is Mira alone, with an
+// empty inventory.
 #include "archivewriter.h"
 #include "core/startup.h"
 #include "gamefixture.h"
@@ -79,13 +82,37 @@ int main(int argc, char** argv)
         it = mapzero ? lumps.lumps.erase(it) : std::next(it);
     }
     writemaplumps(benchmap(), "demo", lumps);
+    // No new-game script: its minute timer would start the demo's noon
+    // scene in the middle of the walk and carry the party off to the islet.
+    // General data: a 7-byte header, then 16-bit words.
+    Bytes& general = lumps.lumps.at("demo.gen");
+    const size_t newgame = 7 + 2 * 41;
+    if (general.size() < newgame + 2) {
+        std::fprintf(stderr, "bench_frame: the demo's general data is too short\n");
+        return 1;
+    }
+    general[newgame] = general[newgame + 1] = 0;
     const fs::path rpg = dir / "bench.rpg";
     writearchivefile(lumps, rpg);
 
-    const int frames = 3000, skip = 100, walkend = 2000, menufrom = 2100;
+    // Each case: the first and last frame timed. The keys between them open
+    // the next screen from the main menu (one hero: no hero picker) and
+    // close it again; the bench map offers no map overview and no saving.
+    struct Case {
+        const char* name;
+        int from, to;
+    };
+    const Case walking{"walking", 100, 2000};
+    const Case screens[] = {{"menu open", 2100, 2400}, {"items", 2450, 2750},  {"spells", 2800, 3100},
+                            {"status", 3150, 3450},    {"equip", 3500, 3800}, {"team", 3850, 4150}};
+    const int frames = 4200, skip = walking.from;
     std::ofstream(dir / "walk.log") << "veldante input log 1\n3 enter\n4\n"
                                      << "10 right\n400 down\n800 left\n1200 up\n1600 right\n2000\n"
-                                     << "2020 esc\n2021\n";
+                                     << "2020 esc\n2021\n2400 enter\n2401\n2750 esc\n2751\n"
+                                     << "2760 down\n2761\n2762 enter\n2763\n3100 esc\n3101\n"
+                                     << "3110 down\n3111\n3112 enter\n3113\n3450 esc\n3451\n"
+                                     << "3460 down\n3461\n3462 enter\n3463\n3800 esc\n3801\n"
+                                     << "3810 down\n3811\n3812 enter\n3813\n4150 esc\n4151\n";
 
     std::vector<double> ends;
     ends.reserve(frames);
@@ -110,19 +137,21 @@ int main(int argc, char** argv)
         std::sort(c.begin(), c.end());
         return c;
     };
-    const std::vector<double> cost = costs(static_cast<size_t>(skip), walkend);
-    const std::vector<double> menu = costs(menufrom, ends.size());
+    const std::vector<double> cost = costs(static_cast<size_t>(walking.from), static_cast<size_t>(walking.to));
     const double median = cost[cost.size() / 2], p90 = cost[cost.size() * 9 / 10];
-    const double menumedian = menu[menu.size() / 2], menup90 = menu[menu.size() * 9 / 10];
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("frames timed: %zu (after %d warm-up frames), 64x64 map, 3 layers, 300 NPCs, party walking\n",
                 cost.size(), skip);
     std::printf("frame cost: median %.4f ms, 90th percentile %.4f ms\n", median, p90);
     std::printf("peak memory: %ld MiB\n", ru.ru_maxrss / 1024);
+    for (const Case& c : screens) {
+        const std::vector<double> m = costs(static_cast<size_t>(c.from), static_cast<size_t>(c.to));
+        const double mm = m[m.size() / 2];
+        std::printf("%-9s %zu frames, median %.4f ms, 90th percentile %.4f ms (goal at most 0.25 ms), "
+                    "ratio to the walking frame %.3f\n",
+                    c.name, m.size(), mm, m[m.size() * 9 / 10], mm / median);
+    }
     std::printf("ratio to the 55 ms frame budget: %.5f\n", median / 55.0);
-    std::printf("menu open: %zu frames, median %.4f ms, 90th percentile %.4f ms (goal at most 0.25 ms), "
-                "ratio to the walking frame %.3f\n",
-                menu.size(), menumedian, menup90, menumedian / median);
     return 0;
 }

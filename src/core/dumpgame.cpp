@@ -8,6 +8,7 @@ namespace {
 void dumpgame(nlohmann::json& j)
 {
     j["map"] = walk.currentmap;
+    j["gmap"] = gmap;
     nlohmann::json trail = nlohmann::json::array();
     for (size_t i = 0; i < 16; ++i)
         trail.push_back({{"x", trailx[i]}, {"y", traily[i]}, {"z", trailz[i]}, {"dir", traildir[i]}});

@@ -28,6 +28,7 @@ std::array<int, keycount> sampled{};
 std::array<int, keycount> framestate{};
 std::array<int, keycount> repeatcounter{};
 std::array<bool, keycount> held{};     // bit 2 of the sampling step: down at this moment
+std::array<bool, keycount> ignored{};  // held through a screen change: no new press until let go
 int closerequest = 0;
 bool altenterlatch = false;
 
@@ -45,6 +46,7 @@ void clearkeys()
     framestate.fill(0);
     repeatcounter.fill(-1);
     held.fill(false);
+    ignored.fill(false);
     closerequest = 0;
     altenterlatch = false;
 }
@@ -152,6 +154,11 @@ void setkeys()
     samplestep();
     for (size_t k = 0; k < keycount; ++k) {
         framestate[k] = sampled[k];
+        // A repeat seen before the key was let go is no press either.
+        if (ignored[k]) {
+            framestate[k] &= 1;
+            ignored[k] = held[k];
+        }
         if (repeatcounter[k] > 0) --repeatcounter[k];
         sampled[k] &= ~2;
     }
@@ -160,6 +167,11 @@ void setkeys()
     // it is released before the next frame.
     samplestep();
     closerequest = platform::takechar() == platform::closecode ? 1 : 0;
+}
+
+void ignoreheldkeys()
+{
+    for (size_t k = 0; k < keycount; ++k) ignored[k] = held[k];
 }
 
 int keyval(int k)

@@ -9,6 +9,10 @@ void setkeys();
 int keyval(int scancode);   // -1 reads the close request
 int getkey();               // waits for a new press; returns its scancode
 void readcontrols();
+// The keys held at this moment read as held but never as new presses (nor
+// key repeats) until each is let go: a screen that ends while a key is held
+// keeps the next one from taking it as a press.
+void ignoreheldkeys();
 
 // Starts the input machinery (initgraphics; startdisplay also calls it): key
 // states cleared, the default key map, the joystick defaults, the joysticks

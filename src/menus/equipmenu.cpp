@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int statorder[12] = {0, 1, 2, 3, 5, 6, 29, 30, 8, 7, 31, 4};
-
 HeroStats& stats(int h) { return herostats[static_cast<size_t>(h)]; }
 int32_t& worn(int h, int p) { return equipment[static_cast<size_t>(h)][static_cast<size_t>(p)]; }
 
@@ -101,12 +99,20 @@ bool unequipitem(int h, int p, bool redefault)
 bool equipfromslot(int h, int p, int slot)
 {
     if (!validplace(h, p) || slot < 0 || slot >= inventorysize || !inventory[static_cast<size_t>(slot)].used) return false;
-    const int item = inventory[static_cast<size_t>(slot)].item;
-    // The candidate leaves the inventory first, so that its place can take
-    // the old item back.
-    if (removeitem(item, 1) < 1) return false;
+    InventorySlot& from = inventory[static_cast<size_t>(slot)];
+    const InventorySlot before = from;
+    const int item = from.item;
+    // The hero's own default weapon never leaves the inventory or comes back
+    // to it; any other candidate leaves its slot first, so that the place
+    // it frees can take the old item back.
+    const bool deflt = isdefault(h, p, item);
+    if (!deflt) {
+        if (from.count < 1) return false;
+        if (--from.count == 0) from.used = 0;
+        rebuildslottext(slot);
+    }
     if (!unequipitem(h, p, false)) {
-        additem(item, 1);
+        from = before;
         return false;
     }
     puton(h, p, item);
@@ -129,20 +135,31 @@ std::vector<int> equipcandidates(int h, int p)
 
 void EquipMenu::refresh()
 {
-    for (int p = 0; p < 5; ++p) candidates[p] = equipcandidates(hero, p);
+    for (int p = 0; p < 5; ++p) {
+        candidates[p] = equipcandidates(hero, p);
+        candidatenames[p].clear();
+        for (int slot : candidates[p]) candidatenames[p].push_back(itemname(inventory[static_cast<size_t>(slot)].item));
+        wornnames[static_cast<size_t>(p)] = worn(hero, p) > 0 ? itemname(worn(hero, p) - 1) : "";
+    }
+    const int32_t deflt = stats(hero).cur[statword::defaultweapon];
+    defaultname = deflt > 0 ? itemname(deflt - 1) : "";
+    previewfor.fill(-1);
     updateitemtags();
 }
 
 void EquipMenu::setpreview()
 {
+    const std::array<int, 4> now{hero, choosing, cursor, choice};
+    if (now == previewfor) return;
+    previewfor = now;
     preview.fill(0);
     if (!choosing || cursor > 4) return;
     const auto& list = candidates[cursor];
-    const int now = worn(hero, cursor) - 1;
+    const int was = worn(hero, cursor) - 1;
     ItemRecord add{}, take{};
     if (choice < static_cast<int>(list.size())) add = readitem(inventory[static_cast<size_t>(list[static_cast<size_t>(choice)])].item, "equip");
     else if (cursor == 0 && stats(hero).cur[statword::defaultweapon] > 0) add = readitem(stats(hero).cur[statword::defaultweapon] - 1, "equip");
-    if (now >= 0) take = readitem(now, "equip");
+    if (was >= 0) take = readitem(was, "equip");
     for (int k = 0; k < 12; ++k) {
         int change = add[static_cast<size_t>(54 + k)] - take[static_cast<size_t>(54 + k)];
         const int32_t cap = gen.get(65 + k);
@@ -155,6 +172,10 @@ void EquipMenu::enter()
 {
     if (!hashero(hero)) hero = std::max(firsthero(), 0);
     background = vpage(3);
+    loadstatnames();
+    removetext = readglobaltext(39, "-REMOVE-", 10);
+    exittext = readglobaltext(40, "-EXIT-", 10);
+    nothingtext = readglobaltext(110, "Nothing", 10);
     copypage(drawpage, 3);
     Panel{160, 100, 304, 184, 1, true}.draw(3);
     Panel{84, 16, 140, 20, 4}.draw(3);
@@ -227,7 +248,7 @@ void EquipMenu::draw(int page)
     const std::string& name = heronames[static_cast<size_t>(hero)];
     edgeprint(name, centretextx(name, 84), 12, uilook[13], page);
     for (int i = 0; i < 12; ++i) {
-        edgeprint(statname(statorder[i]), 20, 10 * i + 42, uilook[1], page);
+        edgeprint(statlabel(i), 20, 10 * i + 42, uilook[1], page);
         int64_t v = static_cast<int64_t>(stats(hero).max[static_cast<size_t>(i)]) + preview[static_cast<size_t>(i)];
         const int32_t cap = gen.get(65 + i);
         if (cap > 0) v = std::min<int64_t>(v, cap);
@@ -240,10 +261,10 @@ void EquipMenu::draw(int page)
             std::string t;
             bool empty = false;
             if (i < 5) {
-                t = padtext(worn(hero, i) > 0 ? itemname(worn(hero, i) - 1) : "", ' ', 8);
+                t = padtext(wornnames[static_cast<size_t>(i)], ' ', 8);
                 empty = worn(hero, i) == 0 && candidates[i].empty();
             } else {
-                t = i == 5 ? readglobaltext(39, "-REMOVE-", 10) : readglobaltext(40, "-EXIT-", 10);
+                t = i == 5 ? removetext : exittext;
             }
             int fg = 1, bg = empty ? 18 : 7;
             if (i == cursor) {
@@ -254,8 +275,7 @@ void EquipMenu::draw(int page)
             printstr(t, 204, 9 * i + 45, page);
         }
         if (cursor < 5) {
-            static const char* const names[5] = {"Weapon", "Head", "Body", "Arms", "Legs"};
-            const std::string t = cursor == 0 ? readglobaltext(38, names[0], 10) : readglobaltext(24 + cursor, names[cursor], 10);
+            const std::string t = statname(cursor == 0 ? 38 : 24 + cursor);
             Panel{236, 20, 8 * static_cast<int>(t.size()) + 8, 14, 4}.draw(page);
             edgeprint(t, centretextx(t, 236), 16, uilook[13], page);
         }
@@ -268,9 +288,9 @@ void EquipMenu::draw(int page)
         for (int r = 0; r < 18 && top + r < n; ++r) {
             const int i = top + r;
             std::string t;
-            if (i < static_cast<int>(list.size())) t = itemname(inventory[static_cast<size_t>(list[static_cast<size_t>(i)])].item);
-            else if (cursor == 0) t = stats(hero).cur[statword::defaultweapon] > 0 ? itemname(stats(hero).cur[statword::defaultweapon] - 1) : "";
-            else t = readglobaltext(110, "Nothing", 10);
+            if (i < static_cast<int>(list.size())) t = candidatenames[cursor][static_cast<size_t>(i)];
+            else if (cursor == 0) t = defaultname;
+            else t = nothingtext;
             if (i == choice) textcolor(uilook[blink ? 3 : 4], uilook[8]);
             else textcolor(uilook[1], 0);
             printstr(t, 192, 28 + 8 * r, page);

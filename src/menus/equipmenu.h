@@ -48,4 +48,9 @@ private:
     Page background{};
     bool blink = false;
     int top = 0;
+    // Names read when the equipment or the hero changes, not every frame.
+    std::array<std::string, 5> wornnames;
+    std::vector<std::string> candidatenames[5];
+    std::string defaultname, removetext, exittext, nothingtext;
+    std::array<int, 4> previewfor{-1, -1, -1, -1};   // hero, choosing, place, choice
 };

@@ -52,12 +52,6 @@ void consume(int slot)
     }
 }
 
-std::string command(int e)
-{
-    static const char* const defaults[3] = {"DONE", "AUTOSORT", "TRASH"};
-    return padtext(readglobaltext(38 + e, defaults[e + 3], 10), ' ', 11);
-}
-
 } // namespace
 
 ItemFlags itemflags(int slot)
@@ -80,6 +74,10 @@ ItemFlags itemflags(int slot)
 void ItemMenu::enter()
 {
     background = vpage(3);
+    loadstatnames();
+    for (int e = 0; e < 3; ++e) commands[e] = padtext(statname(35 + e), ' ', 11);
+    discard = readglobaltext(41, "Discard", 10);
+    cannot = readglobaltext(42, "Cannot", 10);
     copypage(drawpage, 3);
     for (int i = 0; i < inventorysize; ++i) flags[static_cast<size_t>(i)] = itemflags(i);
     Panel{160, 92, 304, 176, 1}.draw(3);
@@ -271,16 +269,22 @@ void ItemMenu::draw(int page)
             fg = i == cursor ? (blink ? 3 : 4) : 1;
         }
         textcolor(uilook[static_cast<size_t>(fg)], bg < 0 ? 0 : uilook[static_cast<size_t>(bg)]);
-        printstr(i < 0 ? command(i) : slotof(i).text, x, y, page);
+        printstr(i < 0 ? commands[i + 3] : slotof(i).text, x, y, page);
     }
     Panel{160, 180, 312, 20, 4, true}.draw(page);
     std::string info;
     if (cursor == itementry::trash && selected >= 0) {
-        info = readglobaltext(41, "Discard", 10) + " " + slotof(selected).text;
-        if (flags[static_cast<size_t>(selected)].keep) info = readglobaltext(42, "Cannot", 10) + " " + info + "!";
+        info = discard + " " + slotof(selected).text;
+        if (flags[static_cast<size_t>(selected)].keep) info = cannot + " " + info + "!";
     } else if (cursor >= 0 && slotof(cursor).used) {
-        const ItemRecord r = readitem(slotof(cursor).item, "item menu");
-        for (int k = 0; k < std::clamp(r[9], 0, 89); ++k) info += static_cast<char>(r[static_cast<size_t>(10 + k)] & 0xff);
+        if (cursor != describedslot || slotof(cursor).item != describeditem) {
+            describedslot = cursor;
+            describeditem = slotof(cursor).item;
+            const ItemRecord r = readitem(describeditem, "item menu");
+            description.clear();
+            for (int k = 0; k < std::clamp(r[9], 0, 89); ++k) description += static_cast<char>(r[static_cast<size_t>(10 + k)] & 0xff);
+        }
+        info = description;
     }
     edgeprint(info, centretextx(info, 160), 175, uilook[13], page);
     if (!picking) return;

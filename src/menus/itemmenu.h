@@ -7,6 +7,7 @@
 #include "ui/screen.h"
 
 #include <array>
+#include <string>
 
 namespace itementry {
 constexpr int done = -3, autosort = -2, trash = -1, last = inventorysize - 1;
@@ -48,4 +49,10 @@ private:
     int counter = 0;
     TargetRules targets;
     bool spread = false;
+    std::string commands[3];        // DONE, AUTOSORT, TRASH, as shown
+    std::string discard, cannot;    // texts 41 and 42
+    // The description under the cursor, read again only when the item there
+    // changes.
+    std::string description;
+    int describedslot = -999, describeditem = -1;
 };

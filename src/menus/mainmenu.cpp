@@ -203,8 +203,10 @@ std::vector<int> mainmenucodes()
 
 void mainmenu()
 {
+    const std::array<bool, 16> ended = endedtimers();
     MainMenu m;
     runscreen(m);
+    rearmendedsince(ended);
     setkeys();
     clearcontrols(0, 7);
     gameover = partydefeated();
@@ -215,7 +217,9 @@ int pickhero(int prompttext, const char* deflt, bool alwaysask)
     const int first = firsthero();
     if (first < 0) return -1;
     if (!alwaysask && activeheroes() <= 1) return first;
+    const std::array<bool, 16> ended = endedtimers();
     PickHero p(readglobaltext(prompttext, deflt, 20));
     runscreen(p);
+    rearmendedsince(ended);
     return p.interrupted ? -1 : p.picked;
 }

@@ -7,6 +7,8 @@
 #include "gfx/video.h"
 #include "menus/menucommon.h"
 #include "state/random.h"
+#include "state/session.h"
+#include "util/debuglog.h"
 #include "ui/screen.h"
 #include "ui/widgets.h"
 #include "world/map.h"
@@ -24,17 +26,20 @@ int overviewscale(int w, int h)
 
 namespace {
 
-// The tile a cell shows, as the map shows it before animation offsets.
+// The tile a cell shows, as the map shows it before animation offsets; -1
+// for a value that names no tile of the set.
 int plaintile(int u)
 {
     if (u >= 208) u = u - 208 + tileanimdefs[20];
     if (u >= 160) u = u - 160 + tileanimdefs[0];
-    return (u >= 0 && u < 160) ? u : 0;
+    return (u >= 0 && u < 160) ? u : -1;
 }
 
 class MapOverview : public Screen {
 public:
-    FrameRules rules() const override { return {.controls = false}; }
+    // The controls are read every frame: the use key that chose Map in the
+    // main menu is then no longer a new press when the miniature is shown.
+    FrameRules rules() const override { return {}; }
     void enter() override
     {
         const int w = mapwidth(), h = mapheight();
@@ -44,11 +49,21 @@ public:
         Panel{160, 100, 304, 184, 1, true}.draw(vispage);
         Panel{159, 99, w + 3, h + 3, 15}.draw(vispage);
         setmapdata(maptiles, mappass, 0, 0);
+        // The tiles come from the map's tileset, loaded into page 3 for the
+        // miniature and page 3 put back after: a screen that opens the
+        // overview may have left its own backdrop there.
+        const Page kept = vpage(3);
+        if (gmap[mapword::tileset] >= 0) loadpage(lumppath("til"), gmap[mapword::tileset], 3);
         const Page& tiles = vpage(3);
         const int part = 20 / n;
+        int bad = 0;
         for (int ty = 0; ty < h; ++ty)
             for (int tx = 0; tx < w; ++tx) {
-                const int u = plaintile(readmapblock(tx, ty, 0));
+                int u = plaintile(readmapblock(tx, ty, 0));
+                if (u < 0) {
+                    ++bad;
+                    u = 0;
+                }
                 const int ux = 20 * (u % 16), uy = 20 * (u / 16);
                 for (int py = 0; py < n; ++py)
                     for (int px = 0; px < n; ++px) {
@@ -56,6 +71,8 @@ public:
                         putpixel(left + tx * n + px, top + ty * n + py, tiles[static_cast<size_t>(sy * pagewidth + sx)], vispage);
                     }
             }
+        vpage(3) = kept;
+        if (bad > 0) debuglog("map overview: " + std::to_string(bad) + " cells name no tile of the set; tile 0 shown");
         copypage(vispage, drawpage);
     }
     bool step() override

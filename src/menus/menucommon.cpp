@@ -5,6 +5,8 @@
 #include "data/records.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"
+#include "script/timers.h"
+#include "state/session.h"
 #include "util/debuglog.h"
 #include "world/party.h"
 
@@ -106,18 +108,60 @@ std::string curmax(int32_t cur, int32_t max)
            std::to_string(std::llabs(static_cast<long long>(max)));
 }
 
+namespace {
+
+// The names as the game's texts give them, read once for each game's text
+// lump and again whenever a screen that shows them opens.
+struct StatNames {
+    std::string lump;
+    std::array<std::string, 41> text;
+    bool loaded = false;
+};
+StatNames names;
+
+} // namespace
+
+void loadstatnames()
+{
+    // The hero statistics are named as statlabel says; 17-24 name the
+    // elements, 25-28 the equipment places after the weapon, 32 the money.
+    static const char* const defaults[41] = {
+        "HP", "MP", "Attack", "Aim", "Hits", "Defense", "Dodge", "Counter", "Speed", "", "", "", "", "", "", "", "",
+        "Fire", "Ice", "Thunder", "Water", "Earth", "Wind", "Light", "Dark", "Head", "Body", "Arms", "Legs",
+        "Magic", "Will", "Focus", "Gold", "Experience", "Item", "DONE", "AUTOSORT", "TRASH", "Weapon", "-REMOVE-",
+        "-EXIT-"};
+    names.lump = lumppath("stt");
+    for (size_t k = 0; k < names.text.size(); ++k) names.text[k] = readglobaltext(static_cast<int>(k), defaults[k], 10);
+    names.loaded = true;
+}
+
 std::string statname(int k)
 {
-    static const char* const defaults[41] = {
-        "HP", "MP", "Attack", "Aim", "Defense", "Dodge", "Magic", "Will", "Speed", "Counter",
-        "Focus", "Hits", "", "", "", "", "", "Fire", "Ice", "Thunder", "Water", "Earth",
-        "Wind", "Light", "Dark", "Hat", "Armour", "Ring", "Cloak", "Magic", "Will", "Hits", "Gold",
-        "Experience", "", "DONE", "AUTOSORT", "TRASH", "Weapon", "-REMOVE-", "-EXIT-"};
     if (k < 0 || k > 40) return "";
-    return readglobaltext(k, defaults[k], 10);
+    if (!names.loaded || names.lump != lumppath("stt")) loadstatnames();
+    return names.text[static_cast<size_t>(k)];
+}
+
+std::string statlabel(int stat)
+{
+    static constexpr int text[12] = {0, 1, 2, 3, 5, 6, 29, 30, 8, 7, 31, 4};
+    return stat >= 0 && stat < 12 ? statname(text[stat]) : "";
 }
 
 void clearcontrols(int from, int to)
 {
     for (int c = from; c <= to; ++c) ctrl[static_cast<size_t>(c)] = 0;
+}
+
+std::array<bool, 16> endedtimers()
+{
+    std::array<bool, 16> ended{};
+    for (size_t i = 0; i < ended.size(); ++i) ended[i] = timers[i].speed < 0;
+    return ended;
+}
+
+void rearmendedsince(const std::array<bool, 16>& before)
+{
+    for (size_t i = 0; i < before.size(); ++i)
+        if (!before[i] && timers[i].speed < 0) rearmtimer(static_cast<int>(i));
 }

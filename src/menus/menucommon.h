@@ -46,8 +46,22 @@ int counttargets(TargetRules r);
 
 // The text of a current/maximum pair: plain absolute values joined by "/".
 std::string curmax(int32_t cur, int32_t max);
-// The statistic names, global texts 0..40.
+// The statistic names, global texts 0..40 (more names than statistics: the
+// elements, the equipment places, the money and the item screen's commands
+// are among them). Screens that show them call loadstatnames on opening.
 std::string statname(int k);
+void loadstatnames();
+// The name of hero statistic 0..11 (texts 0, 1, 2, 3, 5, 6, 29, 30, 8, 7,
+// 31, 4 in that order); "" for any other number.
+std::string statlabel(int stat);
 
 // After a screen: the controls that opened it are no longer new presses.
 void clearcontrols(int from, int to);
+
+// The script timers tick in menu mode while the main menu or the hero picker
+// is up, and a timer that ends there fires nothing. Those that end while it
+// is open are run again afterwards from a count of 0, so that their
+// triggers fire at the next walkabout frame, as after a battle; timers that
+// had ended before stay as they were.
+std::array<bool, 16> endedtimers();
+void rearmendedsince(const std::array<bool, 16>& before);

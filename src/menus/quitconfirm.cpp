@@ -63,4 +63,8 @@ void quitconfirm()
     if (q.interrupted) quittotitle = 0;
     setkeys();
     clearcontrols(0, 7);
+    // The arrow that walked the leader to Yes is usually still held: the
+    // title screen must not take its key repeats for a press and start
+    // another game at once.
+    if (quittotitle == 1) ignoreheldkeys();
 }

@@ -85,6 +85,7 @@ void SpellMenu::enter()
 {
     if (!hashero(hero)) hero = std::max(firsthero(), 0);
     background = vpage(3);
+    loadstatnames();
     cancel = padtext(readglobaltext(51, "(CANCEL)", 10), ' ', 10);
     nospells = readglobaltext(133, "has no spells", 20);
     buildlists();

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int statlabels[10] = {2, 3, 5, 6, 29, 30, 8, 7, 31, 4};
-
 // The hero's bits with those of what it wears, as 80 bits in five words.
 std::array<int32_t, 5> herobitset(int s)
 {
@@ -76,6 +74,10 @@ void StatusScreen::enter()
 {
     if (!hashero(hero)) hero = std::max(firsthero(), 0);
     background = vpage(3);
+    loadstatnames();
+    level = readglobaltext(43, "Level", 10);
+    experience = readglobaltext(33, "Experience", 10);
+    fornext = readglobaltext(47, "for next", 10);
     copypage(vispage, 3);
     Panel{160, 100, 304, 184, 1, true}.draw(3);
     Panel{160, 36, 260, 40, 4}.draw(3);
@@ -130,16 +132,14 @@ void StatusScreen::draw(int page)
     } else {
         Panel{160, 120, 292, 120, 4}.draw(page);
     }
-    const std::string level = readglobaltext(43, "Level", 10);
     textcentred(heronames[static_cast<size_t>(hero)], 160, 20, c, page);
     textcentred(level + numtext(st.cur[statword::level]), 160, 30, c, page);
     const auto& xp = heroexp[static_cast<size_t>(hero)];
-    textcentred(std::to_string(static_cast<int64_t>(xp[1]) - xp[0]) + " " + readglobaltext(33, "Experience", 10) + " " +
-                    readglobaltext(47, "for next", 10) + " " + level,
+    textcentred(std::to_string(static_cast<int64_t>(xp[1]) - xp[0]) + " " + experience + " " + fornext + " " + level,
                 160, 40, c, page);
     if (pageno == 0) {
         for (int k = 0; k < 10; ++k) {
-            edgeprint(statname(statlabels[k]), 20, 62 + 10 * k, c, page);
+            edgeprint(statlabel(k + 2), 20, 62 + 10 * k, c, page);
             const std::string v = numtext(st.cur[static_cast<size_t>(k + 2)]);
             edgeprint(v, 148 - 8 * static_cast<int>(v.size()), 62 + 10 * k, c, page);
         }

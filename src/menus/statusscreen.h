@@ -29,4 +29,5 @@ public:
 private:
     void build();
     Page background{};
+    std::string level, experience, fornext;   // texts 43, 33 and 47
 };

@@ -115,6 +115,7 @@ void TeamScreen::enter()
 {
     background = vpage(3);
     copypage(drawpage, 3);
+    remove = readglobaltext(48, "-REMOVE-", 10);
     model.build();
 }
 
@@ -149,7 +150,6 @@ void TeamScreen::draw(int page)
             if (k < top) top = k;
             if (k >= top + rows) top = k - rows + 1;
         }
-        const std::string remove = readglobaltext(48, "-REMOVE-", 10);
         auto name = [&](int i) {
             const int s = model.list[static_cast<size_t>(i)];
             return s < 0 ? remove : heronames[static_cast<size_t>(s)];

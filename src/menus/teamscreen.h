@@ -5,6 +5,7 @@
 #include "ui/screen.h"
 #include "gfx/video.h"
 
+#include <string>
 #include <vector>
 
 // Exchanges everything two party slots hold, their locked bits included.
@@ -47,4 +48,5 @@ private:
     Page background{};   // page 3 as it was, put back on leaving
     bool toggle = false;
     int top = 0;
+    std::string remove;  // text 48
 };

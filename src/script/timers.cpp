@@ -76,15 +76,19 @@ bool timersinterrupt(int mode)
     return false;
 }
 
+void rearmtimer(int i)
+{
+    if (i < 0 || i >= static_cast<int>(timers.size())) return;
+    ScriptTimer& t = timers[static_cast<size_t>(i)];
+    if (t.speed >= 0) return;
+    t.speed = negminusone(t.speed);
+    t.count = 0;
+    t.ticks = t.speed;
+}
+
 void rearmtimers()
 {
-    for (ScriptTimer& t : timers) {
-        if (t.speed < 0) {
-            t.speed = negminusone(t.speed);
-            t.count = 0;
-            t.ticks = t.speed;
-        }
-    }
+    for (int i = 0; i < static_cast<int>(timers.size()); ++i) rearmtimer(i);
 }
 
 // Screens tick the timers through the runner.

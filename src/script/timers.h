@@ -7,6 +7,10 @@
 void ticktimers(int mode);
 // Ticks the timers in mode; true when an ended timer asks to interrupt it.
 bool timersinterrupt(int mode);
+// Every ended timer runs again from a count of 0, so that it ends at the
+// next walkabout frame and its trigger fires there (after a battle).
 void rearmtimers();
+// The same for timer i alone, when it has ended.
+void rearmtimer(int i);
 // "%m:%S" style formatting of a count of seconds.
 std::string formatduration(int seconds, const std::string& pattern);

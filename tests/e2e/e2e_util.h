@@ -107,6 +107,18 @@ inline RunResult collect(int code, const std::string& cwd)
     return r;
 }
 
+// The pixel rows of a page the player wrote with --shot (an 8-bit BMP), as
+// one number; 0 for a file too short to be one.
+inline uint32_t pagechecksum(const std::string& bmp)
+{
+    if (bmp.size() < 54 + 1024 + 64000) return 0;
+    const size_t data = static_cast<uint8_t>(bmp[10]) | static_cast<uint8_t>(bmp[11]) << 8;
+    if (bmp.size() < data + 64000) return 0;
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < 64000; ++i) h = (h ^ static_cast<uint8_t>(bmp[data + i])) * 16777619u;
+    return h;
+}
+
 inline RunResult runplayer(const std::vector<std::string>& args, const std::string& cwd, const std::string& temp)
 {
     return collect(waitplayer(spawnplayer(args, cwd, temp)), cwd);

@@ -227,7 +227,7 @@ TEST(KitMap, DemoTownBuildsAndLoads)
     ASSERT_EQ(tap.size(), 80u);
     EXPECT_EQ(wordat(tap, 0), 112);
     const Bytes& dt0 = ctx.out.lumps["demo.dt0"];
-    ASSERT_EQ(dt0.size(), 4 * 636u);   // Mira, Bram, Cato and Tess, who is for hire
+    ASSERT_EQ(dt0.size(), 5 * 636u);   // Mira, Bram, Cato, Tess, who is for hire, and Oda, who joins on the islet
     EXPECT_EQ(dt0[2], 'M');
 }
 

@@ -156,6 +156,23 @@ TEST_F(MenuRules, EquipTakesOneFromTheInventoryAndRemovingBringsTheDefaultBack)
     EXPECT_EQ(countitem(3), 0);
 }
 
+TEST_F(MenuRules, TheDefaultWeaponWornFromTheInventoryStaysThere)
+{
+    // Ann's default weapon is the Fist (item 3); one lies in the inventory
+    // too. Wearing it takes nothing, and taking it off gives nothing back,
+    // so the one in the inventory is neither used up nor doubled.
+    give(0, 1, 1);
+    ASSERT_TRUE(equipfromslot(0, 0, 0));
+    give(1, 3, 1);
+    ASSERT_TRUE(equipfromslot(0, 0, 1));
+    EXPECT_EQ(equipment[0][0], 4);
+    EXPECT_EQ(countitem(3), 1);
+    EXPECT_EQ(countitem(1), 1) << "the sword came back";
+    ASSERT_TRUE(unequipitem(0, 0, false));
+    EXPECT_EQ(countitem(3), 1);
+    EXPECT_EQ(equipment[0][0], 0);
+}
+
 TEST_F(MenuRules, FullInventoryRefusesToTakeOffButASwapFreesItsOwnPlace)
 {
     give(0, 1, 1);
@@ -259,6 +276,17 @@ TEST_F(MenuRules, SpellsCastFromMpAndOnlyWhenTheirBitAllows)
     herostats[0].cur[0] = 0;
     m.buildgrid();
     EXPECT_EQ(m.grid[0].castable, 0) << "a hero at 0 HP casts nothing";
+}
+
+TEST_F(MenuRules, EachStatisticHasItsOwnName)
+{
+    // Without texts of its own a game shows these names on the status and
+    // equipment screens, statistic by statistic.
+    const char* names[12] = {"HP", "MP", "Attack", "Aim", "Defense", "Dodge",
+                             "Magic", "Will", "Speed", "Counter", "Focus", "Hits"};
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(statlabel(k), names[k]) << k;
+    EXPECT_EQ(statlabel(12), "");
+    EXPECT_EQ(statlabel(-1), "");
 }
 
 TEST_F(MenuRules, StatusElementsAndListKinds)

@@ -22,6 +22,9 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -294,30 +297,135 @@ void expand(uint8_t* dst, int pitch, const uint32_t* table, int zoom)
     }
 }
 
-// The page written where it differs from the one the surface holds (same
-// colours, same place): runs of eight page pixels that did not change are
-// not touched, so a page that changed a little costs a little. first and
-// last are the page rows that changed (last < first: none).
-void expandchanged(uint8_t* dst, int pitch, const uint32_t* table, int zoom, int& first, int& last)
+// One page pixel, zoomed, at its place in the rows of its page row.
+template <int Z> inline void putzoomed(uint8_t* dst, int pitch, int x, uint32_t c, int zoom)
 {
+    const int z = Z > 0 ? Z : zoom;
+    for (int k = 0; k < z; ++k) {
+        auto* row = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(pitch) * k) + static_cast<ptrdiff_t>(x) * z;
+        for (int i = 0; i < z; ++i) row[i] = c;
+    }
+}
+
+// The changes of one page row as a mask of 320 bits (bit x: pixel x differs
+// from what the surface holds), the record of what it holds brought up to
+// date on the way. Found without a branch per piece: a game's page changes
+// in scattered places, where a branch per piece would mostly guess wrong.
+constexpr int maskwords = srcw / 64;
+static_assert(srcw % 64 == 0, "a page row is whole 64-pixel words");
+
+#if defined(__SSE2__)
+inline void rowchanges(const uint8_t* src, uint8_t* old, uint64_t* mask)
+{
+#pragma GCC unroll 5
+    for (int k = 0; k < maskwords; ++k) {
+        uint64_t m = 0;
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+            const int x = 64 * k + 16 * j;
+            const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(old + x), now);
+            const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(now, was)));
+            m |= static_cast<uint64_t>(~same & 0xffffu) << (16 * j);
+        }
+        mask[k] = m;
+    }
+}
+#else
+inline void rowchanges(const uint8_t* src, uint8_t* old, uint64_t* mask)
+{
+    for (int k = 0; k < maskwords; ++k) {
+        uint64_t m = 0;
+        for (int i = 0; i < 64; ++i) m |= static_cast<uint64_t>(src[64 * k + i] != old[64 * k + i]) << i;
+        mask[k] = m;
+    }
+    std::memcpy(old, src, srcw);
+}
+#endif
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline void rowchangesavx2(const uint8_t* src, uint8_t* old, uint64_t* mask)
+{
+#pragma GCC unroll 5
+    for (int k = 0; k < maskwords; ++k) {
+        uint64_t m = 0;
+#pragma GCC unroll 2
+        for (int j = 0; j < 2; ++j) {
+            const int x = 64 * k + 32 * j;
+            const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+            const __m256i was = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(old + x));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(old + x), now);
+            const uint32_t same = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(now, was)));
+            m |= static_cast<uint64_t>(~same) << (32 * j);
+        }
+        mask[k] = m;
+    }
+}
+#endif
+
+// The page written where it differs from the one the surface holds (same
+// colours, same place): only the pixels that changed are looked up and
+// written. A game's page mostly stays as it was, so a present costs about
+// what changed. first and last are the page rows that changed (last < first:
+// none).
+template <int Z, typename Scan>
+__attribute__((always_inline)) inline void expandchangedrows(uint8_t* dst, int pitch, const uint32_t* table, int zoom,
+                                                             int& first, int& last, Scan scan)
+{
+    const int z = Z > 0 ? Z : zoom;
     const uint8_t* src = w.page.data();
-    const uint8_t* old = w.drawn.data();
+    uint8_t* old = w.drawn.data();
     first = srch;
     last = -1;
-    for (int y = 0; y < srch; ++y, src += srcw, old += srcw, dst += static_cast<ptrdiff_t>(pitch) * zoom) {
-        if (std::memcmp(src, old, srcw) == 0) continue;
+    for (int y = 0; y < srch; ++y, src += srcw, old += srcw, dst += static_cast<ptrdiff_t>(pitch) * z) {
+        uint64_t mask[maskwords];
+        scan(src, old, mask);
+        if ((mask[0] | mask[1] | mask[2] | mask[3] | mask[4]) == 0) continue;
         first = std::min(first, y);
         last = y;
-        for (int x = 0; x < srcw; x += 8) {
-            uint64_t a, b;
-            std::memcpy(&a, src + x, 8);
-            std::memcpy(&b, old + x, 8);
-            if (a == b) continue;
-            for (int k = 0; k < zoom; ++k) {
-                auto* row = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(pitch) * k) + static_cast<ptrdiff_t>(x) * zoom;
-                for (int i = 0; i < 8; ++i) std::fill_n(row + i * zoom, zoom, table[src[x + i]]);
+        for (int k = 0; k < maskwords; ++k) {
+            for (uint64_t m = mask[k]; m; m &= m - 1) {
+                const int i = 64 * k + __builtin_ctzll(m);
+                putzoomed<Z>(dst, pitch, i, table[src[i]], z);
             }
         }
+    }
+}
+
+template <int Z> void expandchangedz(uint8_t* dst, int pitch, const uint32_t* table, int zoom, int& first, int& last)
+{
+    expandchangedrows<Z>(dst, pitch, table, zoom, first, last,
+                         [](const uint8_t* s, uint8_t* o, uint64_t* m) { rowchanges(s, o, m); });
+}
+
+#if defined(__x86_64__)
+template <int Z>
+__attribute__((target("avx2"))) void expandchangedavx2(uint8_t* dst, int pitch, const uint32_t* table, int zoom,
+                                                        int& first, int& last)
+{
+    expandchangedrows<Z>(dst, pitch, table, zoom, first, last,
+                         [](const uint8_t* s, uint8_t* o, uint64_t* m) __attribute__((target("avx2"))) { rowchangesavx2(s, o, m); });
+}
+#endif
+
+void expandchanged(uint8_t* dst, int pitch, const uint32_t* table, int zoom, int& first, int& last)
+{
+#if defined(__x86_64__)
+    if (avx2) {
+        switch (zoom) {
+        case 1: expandchangedavx2<1>(dst, pitch, table, zoom, first, last); return;
+        case 2: expandchangedavx2<2>(dst, pitch, table, zoom, first, last); return;
+        case 3: expandchangedavx2<3>(dst, pitch, table, zoom, first, last); return;
+        default: expandchangedavx2<0>(dst, pitch, table, zoom, first, last); return;
+        }
+    }
+#endif
+    switch (zoom) {
+    case 1: expandchangedz<1>(dst, pitch, table, zoom, first, last); break;
+    case 2: expandchangedz<2>(dst, pitch, table, zoom, first, last); break;
+    case 3: expandchangedz<3>(dst, pitch, table, zoom, first, last); break;
+    default: expandchangedz<0>(dst, pitch, table, zoom, first, last); break;
     }
 }
 
@@ -391,7 +499,7 @@ bool drawsurface(bool whole, SDL_Rect& changed)
             expand(at, s->pitch, table, z);
         }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-        w.drawn = w.page;
+        if (!same) w.drawn = w.page;   // the changed pixels brought it up to date
         std::memcpy(w.drawncolours.data(), table, 1024);
         w.drawnx = pic.x;
         w.drawny = pic.y;
@@ -625,7 +733,11 @@ bool readwindowpixels(std::vector<uint32_t>& out, int& width, int& height)
         SDL_RenderPresent(w.renderer);
         return rc == 0;
     }
-    show(true);
+    // The surface is read as the presents left it, so that what is read is
+    // what they drew (only what changed, most of the time); it is drawn
+    // whole first only when it is not the one drawn on.
+    SDL_Surface* now = SDL_GetWindowSurface(w.window);
+    if (!now || now != w.surface || now->w != w.surfacew || now->h != w.surfaceh || w.drawn.empty()) show(true);
     SDL_Surface* s = w.surface;
     if (!s || s->w != width || s->h != height) return false;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);

@@ -19,6 +19,16 @@
 Battle* activebattle = nullptr;
 LastBattle lastbattle;
 
+// roundhalfeven(at + size * 0.5) in whole numbers: (2 at + size) / 2 with a
+// half going to the even neighbour.
+static int32_t centre(int32_t at, int32_t size)
+{
+    const int64_t twice = 2 * static_cast<int64_t>(at) + size;
+    int64_t c = twice >> 1;   // rounds down
+    if (twice & 1) c += c & 1;
+    return static_cast<int32_t>(std::clamp<int64_t>(c, INT32_MIN, INT32_MAX));
+}
+
 void harmat(Battle& b, int f, std::string_view text, int colour)
 {
     if (!isfighter(f)) return;
@@ -28,8 +38,8 @@ void harmat(Battle& b, int f, std::string_view text, int colour)
     else h.text.assign(text.data(), text.size());
     h.timer = 7;
     h.colour = colour;
-    h.x = roundhalfeven(s.x + s.width * 0.5);
-    h.y = roundhalfeven(s.y + s.height * 0.5);
+    h.x = centre(s.x, s.width);
+    h.y = centre(s.y, s.height);
 }
 
 void setharmnumber(std::string& text, bool plus, int64_t magnitude)

@@ -123,8 +123,9 @@ static double rangewidth(int32_t a, int32_t p)
 int32_t randomrange(int32_t a, int32_t p)
 {
     const double c = rangewidth(a, p);
-    double v = std::floor(randomreal() * 2 * c) + a - c;   // already whole: only saturate
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(v);
+    const double x = randomreal() * 2 * c;
+    // floor(x) + a - c is whole and below 2^34, so adding in 64-bit integers
+    // gives what the doubles would; for c >= 0, x >= 0 and floor is truncation.
+    const int64_t down = c >= 0 ? static_cast<int64_t>(x) : static_cast<int64_t>(std::floor(x));
+    return static_cast<int32_t>(std::clamp<int64_t>(down + a - static_cast<int64_t>(c), INT32_MIN, INT32_MAX));
 }

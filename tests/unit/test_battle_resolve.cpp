@@ -214,6 +214,26 @@ TEST(BattleResolve, RandomRangeMatchesItsFormula)
     }
 }
 
+// The harm text floats at the fighter's centre, a half going to the even side.
+TEST(BattleResolve, HarmTextSitsAtTheCentre)
+{
+    struct { int32_t at, size, want; } cases[] = {
+        {10, 34, 27}, {10, 33, 26}, {11, 33, 28}, {-5, 3, -4}, {-4, 3, -2}, {0, -1, 0}, {0, 0, 0},
+        {INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MIN, -1, INT32_MIN}, {INT32_MIN, INT32_MIN, INT32_MIN},
+    };
+    Battle b;
+    for (auto& c : cases) {
+        b.sprite[3].x = c.at;
+        b.sprite[3].width = c.size;
+        b.sprite[3].y = c.at;
+        b.sprite[3].height = c.size;
+        harmat(b, 3, "9");
+        EXPECT_EQ(b.harm[3].x, c.want) << c.at << " " << c.size;
+        EXPECT_EQ(b.harm[3].y, c.want) << c.at << " " << c.size;
+        EXPECT_EQ(b.harm[3].text, "9");
+    }
+}
+
 TEST(BattleResolve, FocusCost)
 {
     EXPECT_EQ(focuscost(10, 25), 8);

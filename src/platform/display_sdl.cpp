@@ -66,9 +66,10 @@ struct Window {
     SDL_Surface* staging = nullptr;     // 320 x 200 ARGB, for surfaces that are not 32-bit
     std::vector<uint8_t> page;             // the last presented page, empty before the first
     std::array<uint32_t, 256> colours{};
-    // What the window surface holds now: the page drawn there, through which
-    // colours and where, so that a present writes only what differs.
-    std::vector<uint8_t> drawn;            // empty: nothing to compare with
+    // What the window surface holds now: when drawnvalid, the kept page, drawn
+    // through drawncolours at drawnx, drawny and drawnscale; so a present
+    // compares the new page with the kept one and writes only what differs.
+    bool drawnvalid = false;
     std::array<uint32_t, 256> drawncolours{};
     int drawnx = 0, drawny = 0, drawnscale = 0;
     RawMouse scripted;
@@ -367,15 +368,15 @@ __attribute__((target("avx2"))) inline void rowchangesavx2(const uint8_t* src, u
 // The page written where it differs from the one the surface holds (same
 // colours, same place): only the pixels that changed are looked up and
 // written. A game's page mostly stays as it was, so a present costs about
-// what changed. first and last are the page rows that changed (last < first:
-// none).
+// what changed. src is the new page, old the one the surface shows, which
+// becomes the new one on the way (src may be old itself). first and last are
+// the page rows that changed (last < first: none).
 template <int Z, typename Scan>
-__attribute__((always_inline)) inline void expandchangedrows(uint8_t* dst, int pitch, const uint32_t* table, int zoom,
-                                                             int& first, int& last, Scan scan)
+__attribute__((always_inline)) inline void expandchangedrows(uint8_t* dst, int pitch, const uint8_t* src, uint8_t* old,
+                                                             const uint32_t* table, int zoom, int& first, int& last,
+                                                             Scan scan)
 {
     const int z = Z > 0 ? Z : zoom;
-    const uint8_t* src = w.page.data();
-    uint8_t* old = w.drawn.data();
     first = srch;
     last = -1;
     for (int y = 0; y < srch; ++y, src += srcw, old += srcw, dst += static_cast<ptrdiff_t>(pitch) * z) {
@@ -393,39 +394,42 @@ __attribute__((always_inline)) inline void expandchangedrows(uint8_t* dst, int p
     }
 }
 
-template <int Z> void expandchangedz(uint8_t* dst, int pitch, const uint32_t* table, int zoom, int& first, int& last)
+template <int Z>
+void expandchangedz(uint8_t* dst, int pitch, const uint8_t* src, uint8_t* old, const uint32_t* table, int zoom, int& first,
+                    int& last)
 {
-    expandchangedrows<Z>(dst, pitch, table, zoom, first, last,
+    expandchangedrows<Z>(dst, pitch, src, old, table, zoom, first, last,
                          [](const uint8_t* s, uint8_t* o, uint64_t* m) { rowchanges(s, o, m); });
 }
 
 #if defined(__x86_64__)
 template <int Z>
-__attribute__((target("avx2"))) void expandchangedavx2(uint8_t* dst, int pitch, const uint32_t* table, int zoom,
-                                                        int& first, int& last)
+__attribute__((target("avx2"))) void expandchangedavx2(uint8_t* dst, int pitch, const uint8_t* src, uint8_t* old,
+                                                        const uint32_t* table, int zoom, int& first, int& last)
 {
-    expandchangedrows<Z>(dst, pitch, table, zoom, first, last,
+    expandchangedrows<Z>(dst, pitch, src, old, table, zoom, first, last,
                          [](const uint8_t* s, uint8_t* o, uint64_t* m) __attribute__((target("avx2"))) { rowchangesavx2(s, o, m); });
 }
 #endif
 
-void expandchanged(uint8_t* dst, int pitch, const uint32_t* table, int zoom, int& first, int& last)
+void expandchanged(uint8_t* dst, int pitch, const uint8_t* src, uint8_t* old, const uint32_t* table, int zoom, int& first,
+                   int& last)
 {
 #if defined(__x86_64__)
     if (avx2) {
         switch (zoom) {
-        case 1: expandchangedavx2<1>(dst, pitch, table, zoom, first, last); return;
-        case 2: expandchangedavx2<2>(dst, pitch, table, zoom, first, last); return;
-        case 3: expandchangedavx2<3>(dst, pitch, table, zoom, first, last); return;
-        default: expandchangedavx2<0>(dst, pitch, table, zoom, first, last); return;
+        case 1: expandchangedavx2<1>(dst, pitch, src, old, table, zoom, first, last); return;
+        case 2: expandchangedavx2<2>(dst, pitch, src, old, table, zoom, first, last); return;
+        case 3: expandchangedavx2<3>(dst, pitch, src, old, table, zoom, first, last); return;
+        default: expandchangedavx2<0>(dst, pitch, src, old, table, zoom, first, last); return;
         }
     }
 #endif
     switch (zoom) {
-    case 1: expandchangedz<1>(dst, pitch, table, zoom, first, last); break;
-    case 2: expandchangedz<2>(dst, pitch, table, zoom, first, last); break;
-    case 3: expandchangedz<3>(dst, pitch, table, zoom, first, last); break;
-    default: expandchangedz<0>(dst, pitch, table, zoom, first, last); break;
+    case 1: expandchangedz<1>(dst, pitch, src, old, table, zoom, first, last); break;
+    case 2: expandchangedz<2>(dst, pitch, src, old, table, zoom, first, last); break;
+    case 3: expandchangedz<3>(dst, pitch, src, old, table, zoom, first, last); break;
+    default: expandchangedz<0>(dst, pitch, src, old, table, zoom, first, last); break;
     }
 }
 
@@ -452,13 +456,23 @@ void renderpicture()
     SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
 }
 
-// Draws the kept picture into the window surface. Returns the rectangle that
-// changed; all of the surface when it is new (or the whole was asked for),
-// since then its margins are cleared too.
-bool drawsurface(bool whole, SDL_Rect& changed)
+// Draws the kept picture into the window surface; with incoming, a new page
+// becomes the kept one (compared with it where the surface shows it). Returns
+// the rectangle that changed; all of the surface when it is new (or the whole
+// was asked for), since then its margins are cleared too.
+bool drawsurface(bool whole, SDL_Rect& changed, const uint8_t* incoming = nullptr)
 {
+    // Every way that does not compare the pages keeps the new one first.
+    auto keep = [&] {
+        if (incoming) w.page.assign(incoming, incoming + srcw * srch);
+        incoming = nullptr;
+    };
     SDL_Surface* s = SDL_GetWindowSurface(w.window);
-    if (!s) return false;
+    if (!s) {
+        keep();
+        w.drawnvalid = false;
+        return false;
+    }
     if (s != w.surface || s->w != w.surfacew || s->h != w.surfaceh) {
         w.surface = s;
         w.surfacew = s->w;
@@ -467,12 +481,16 @@ bool drawsurface(bool whole, SDL_Rect& changed)
     }
     if (whole) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
     changed = SDL_Rect{0, 0, s->w, s->h};
-    if (w.page.empty()) return whole;
+    if (w.page.empty() && !incoming) return whole;
     const Placement p = placement();
     const int z = p.scale;
     SDL_Rect pic{p.x, p.y, srcw * z, srch * z};
     SDL_Rect visible{};
-    if (!SDL_IntersectRect(&pic, &changed, &visible)) return whole;
+    if (!SDL_IntersectRect(&pic, &changed, &visible)) {
+        keep();
+        w.drawnvalid = false;
+        return whole;
+    }
     if (!whole) changed = visible;
     const SDL_PixelFormat* f = s->format;
     const bool fits = visible.w == pic.w && visible.h == pic.h;
@@ -488,18 +506,19 @@ bool drawsurface(bool whole, SDL_Rect& changed)
         }
         uint8_t* at = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(pic.y) * s->pitch + pic.x * 4;
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-        const bool same = !whole && w.drawn.size() == w.page.size() && w.drawnx == pic.x && w.drawny == pic.y &&
-                          w.drawnscale == z && std::memcmp(w.drawncolours.data(), table, 1024) == 0;
+        const bool same = !whole && w.drawnvalid && w.drawnx == pic.x && w.drawny == pic.y && w.drawnscale == z &&
+                          std::memcmp(w.drawncolours.data(), table, 1024) == 0;
         if (same) {
             int first = 0, last = -1;
-            expandchanged(at, s->pitch, table, z, first, last);
+            expandchanged(at, s->pitch, incoming ? incoming : w.page.data(), w.page.data(), table, z, first, last);
             if (last < first) changed = SDL_Rect{pic.x, pic.y, 0, 0};
             else changed = SDL_Rect{pic.x, pic.y + first * z, pic.w, (last - first + 1) * z};
         } else {
+            keep();
             expand(at, s->pitch, table, z);
         }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-        if (!same) w.drawn = w.page;   // the changed pixels brought it up to date
+        w.drawnvalid = true;
         std::memcpy(w.drawncolours.data(), table, 1024);
         w.drawnx = pic.x;
         w.drawny = pic.y;
@@ -508,11 +527,12 @@ bool drawsurface(bool whole, SDL_Rect& changed)
     } else {
         // Other pixel depths, or a picture larger than the window: expand at
         // page size and let SDL's nearest-neighbour stretch convert and clip.
+        keep();
+        w.drawnvalid = false;
         if (!w.staging) w.staging = SDL_CreateRGBSurfaceWithFormat(0, srcw, srch, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!w.staging) return whole;
         expand(static_cast<uint8_t*>(w.staging->pixels), w.staging->pitch, w.colours.data(), 1);
         SDL_BlitScaled(w.staging, nullptr, s, &pic);
-        w.drawn.clear();
     }
     return true;
 }
@@ -645,8 +665,15 @@ void setcaption(const std::string& text)
 void presentpixels(const uint8_t* page, const std::array<uint32_t, 256>& colours)
 {
     if (!page) return;
-    w.page.assign(page, page + srcw * srch);
     w.colours = colours;
+    if (w.sdl && w.window && !w.renderer && w.drawnvalid) {
+        // The surface shows the kept page: the new one is compared with it
+        // as it is drawn, and kept on the way.
+        SDL_Rect changed{};
+        if (drawsurface(false, changed, page)) SDL_UpdateWindowSurfaceRects(w.window, &changed, 1);
+        return;
+    }
+    w.page.assign(page, page + srcw * srch);
     show();
 }
 
@@ -737,7 +764,7 @@ bool readwindowpixels(std::vector<uint32_t>& out, int& width, int& height)
     // what they drew (only what changed, most of the time); it is drawn
     // whole first only when it is not the one drawn on.
     SDL_Surface* now = SDL_GetWindowSurface(w.window);
-    if (!now || now != w.surface || now->w != w.surfacew || now->h != w.surfaceh || w.drawn.empty()) show(true);
+    if (!now || now != w.surface || now->w != w.surfacew || now->h != w.surfaceh || !w.drawnvalid) show(true);
     SDL_Surface* s = w.surface;
     if (!s || s->w != width || s->h != height) return false;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);

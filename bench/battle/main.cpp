@@ -66,6 +66,32 @@ static double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// A fingerprint of what the rules leave in the record, folded over every
+// round: a change that makes the rules faster must leave it as it was.
+struct Fingerprint {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n)
+    {
+        const unsigned char* c = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
+    }
+    template <typename T> void pod(const T& v) { bytes(&v, sizeof v); }
+    void text(const std::string& s) { bytes(s.data(), s.size()); pod(s.size()); }
+    void battle(const Battle& b)
+    {
+        pod(b.sprite); pod(b.stats.stat); pod(b.bits);
+        for (const auto& n : b.name) text(n);
+        pod(b.readyMeter); pod(b.ready); pod(b.queuedAttack); pod(b.delay); pod(b.targets);
+        pod(b.revenge); pod(b.lastDamageTaken); pod(b.lastDamageDealt); pod(b.statusTick);
+        for (const auto& t : b.harm) { text(t.text); pod(t.timer); pod(t.colour); pod(t.x); pod(t.y); }
+        pod(b.dying); pod(b.frame); pod(b.fleeing); pod(b.hurtBy.row); pod(b.previousTargets.row);
+        pod(b.enemy); pod(b.formation); pod(b.attack.id); bytes(b.attack.w.data(), b.attack.w.size() * 4);
+        pod(b.elements); pod(b.hits); pod(b.outcome); pod(b.rewardgold); pod(b.rewardexp); pod(b.founditems);
+        text(b.caption); pod(b.captiontime); pod(b.fleecounter); pod(b.cannotruntimer); pod(b.statusclock);
+        pod(gold);
+    }
+};
+
 static void playone(Battle& b, int f, int attack)
 {
     b.attacker = f;
@@ -96,6 +122,7 @@ int main()
     std::vector<double> rules, base;
     std::vector<Battle> copy(1);
     int attacks = 0;
+    Fingerprint print;
     for (int r = 0; r < rounds; ++r) {
         auto t0 = clock::now();
         for (int f = 0; f < fighters; ++f) {
@@ -110,6 +137,7 @@ int main()
         auto t2 = clock::now();
         rules.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         base.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        print.battle(b);
         // Keep the fight going: heroes are healed, and a formation that has
         // emptied is filled again.
         for (int h = 0; h < 4; ++h) b.stats.cur(h, bstat::hp) = b.stats.max(h, bstat::hp);
@@ -121,6 +149,8 @@ int main()
     const double mr = median(rules), mb = median(base);
     std::printf("battle round (4 heroes, 8 enemies, spreads, chains, spawns): median %.2f us over %d rounds (%d attacks)\n",
                 mr, rounds, attacks);
+    std::printf("state after every round: fingerprint %016llx (a faster rule must keep it)\n",
+                static_cast<unsigned long long>(print.h));
     std::printf("baseline (copy the battle record): median %.2f us\n", mb);
     std::printf("ratio to baseline %.1f; ratio to the 55 ms frame budget %.6f (goal: at most 20 us a round)\n",
                 mb > 0 ? mr / mb : 0.0, mr / 55000.0);

@@ -1,9 +1,10 @@
 // The cost of presenting one page in a real window (under a virtual X server
 // started here), against its floor measured in the same run: SDL's bare
-// update of an unchanged window of the same size the same way, plus one plain
-// copy of the window's bytes (what converting through the palette and
-// zooming may cost at most). Prints medians and, last, the ratio present /
-// (bare update + copy) for every zoom.
+// update of an unchanged window of the same size the same way (a second
+// window, updated in turn with each present), plus one plain copy of the
+// window's bytes (what converting through the palette and zooming may cost at
+// most). Prints medians and, last, the ratio present / (bare update + copy)
+// for every zoom.
 #include "gfx/display.h"
 #include "gfx/replay.h"
 #include "platform/display.h"
@@ -81,44 +82,51 @@ double median(std::vector<double> v)
 
 // The floor the window system sets: SDL showing an unchanged window-sized
 // picture, no page to expand and nothing to scale; through a renderer and
-// texture, or through the window surface.
-double barepresent(int zoom, bool surface)
-{
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
-    int w = 320 * zoom, h = 200 * zoom;
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Window* win = SDL_CreateWindow("bare", 0, 0, w, h, 0);
-    SDL_Renderer* ren = win && !surface ? SDL_CreateRenderer(win, -1, 0) : nullptr;
-    SDL_Texture* tex = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
-    SDL_Surface* sur = win && surface ? SDL_GetWindowSurface(win) : nullptr;
-    double result = 0;
-    if (tex || sur) {
+// texture, or through the window surface. It is a second window, opened
+// beside the player's, and updated in turn with each present, so that both
+// see the same load on a shared machine.
+struct BareWindow {
+    SDL_Window* win = nullptr;
+    SDL_Renderer* ren = nullptr;
+    SDL_Texture* tex = nullptr;
+    SDL_Surface* sur = nullptr;
+
+    bool open(int zoom, bool surface)
+    {
+        const int w = 320 * zoom, h = 200 * zoom;
+        win = SDL_CreateWindow("bare", 0, 0, w, h, 0);
+        ren = win && !surface ? SDL_CreateRenderer(win, -1, 0) : nullptr;
+        tex = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
+        sur = win && surface ? SDL_GetWindowSurface(win) : nullptr;
+        if (!tex && !sur) {
+            std::fprintf(stderr, "bare window at zoom %d: %s\n", zoom, SDL_GetError());
+            return false;
+        }
         std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0xFF336699u);
         if (tex) SDL_UpdateTexture(tex, nullptr, pixels.data(), w * 4);
         if (sur) SDL_FillRect(sur, nullptr, 0xFF336699u);
-        std::vector<double> times;
-        for (int i = 0; i < 420; ++i) {
-            double t0 = seconds();
-            if (tex) {
-                SDL_RenderCopy(ren, tex, nullptr, nullptr);
-                SDL_RenderPresent(ren);
-            } else {
-                SDL_UpdateWindowSurface(win);
-            }
-            double t1 = seconds();
-            if (i >= 20) times.push_back((t1 - t0) * 1e6);
-        }
-        result = median(times);
+        return true;
     }
-    if (tex) SDL_DestroyTexture(tex);
-    if (ren) SDL_DestroyRenderer(ren);
-    if (win) SDL_DestroyWindow(win);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return result;
-}
+    void update()
+    {
+        if (tex) {
+            SDL_RenderCopy(ren, tex, nullptr, nullptr);
+            SDL_RenderPresent(ren);
+        } else {
+            SDL_UpdateWindowSurface(win);
+        }
+    }
+    ~BareWindow()
+    {
+        if (tex) SDL_DestroyTexture(tex);
+        if (ren) SDL_DestroyRenderer(ren);
+        if (win) SDL_DestroyWindow(win);
+    }
+};
 
-// Median microseconds of one present and of one copy of the window's bytes.
-bool measure(int zoom, platform::PresentPath path, const char* renderer, double& present, double& copy)
+// Median microseconds of one present, of one bare update (0 when it could not
+// be measured) and of one copy of the window's bytes.
+bool measure(int zoom, platform::PresentPath path, const char* renderer, double& present, double& bare, double& copy)
 {
     platform::setpresentpath(path);
     if (renderer) ::setenv("SDL_RENDER_DRIVER", renderer, 1);
@@ -135,15 +143,25 @@ bool measure(int zoom, platform::PresentPath path, const char* renderer, double&
     uploadpalette(pal);
     std::vector<uint8_t> page(64000);
     const int runs = 400;
-    std::vector<double> times;
-    for (int i = 0; i < runs + 20; ++i) {
-        for (size_t p = 0; p < page.size(); p += 61) page[p] = static_cast<uint8_t>(p + i);
-        double t0 = seconds();
-        presentpage(page.data());
-        double t1 = seconds();
-        if (i >= 20) times.push_back((t1 - t0) * 1e6);
+    std::vector<double> times, baretimes;
+    {
+        BareWindow other;
+        const bool hasbare = other.open(zoom, path == platform::PresentPath::surface);
+        for (int i = 0; i < runs + 20; ++i) {
+            for (size_t p = 0; p < page.size(); p += 61) page[p] = static_cast<uint8_t>(p + i);
+            double t0 = seconds();
+            presentpage(page.data());
+            double t1 = seconds();
+            if (hasbare) other.update();
+            double t2 = seconds();
+            if (i >= 20) {
+                times.push_back((t1 - t0) * 1e6);
+                if (hasbare) baretimes.push_back((t2 - t1) * 1e6);
+            }
+        }
     }
     present = median(times);
+    bare = median(baretimes);
 
     size_t bytes = static_cast<size_t>(displaysettings().width) * displaysettings().height * 4;
     std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
@@ -164,8 +182,11 @@ bool measure(int zoom, platform::PresentPath path, const char* renderer, double&
 
 } // namespace
 
-int main()
+// With an argument ("surface", "default" or "software") only that way is
+// measured, for profiling one path.
+int main(int argc, char** argv)
 {
+    const std::string only = argc > 1 ? argv[1] : "";
     std::string display = startxvfb();
     if (display.empty()) {
         std::printf("present: no virtual X server could be started; nothing measured\n");
@@ -185,16 +206,13 @@ int main()
                         {platform::PresentPath::texture, "software", "texture, software renderer"}};
     std::vector<std::string> summary;
     for (const Way& way : ways) {
+        if (!only.empty() && std::string(way.name).find(only) == std::string::npos) continue;
         for (int zoom : {1, 2, 3}) {
-            double present = 0, copy = 0;
-            if (!measure(zoom, way.path, way.renderer, present, copy)) {
+            double present = 0, bare = 0, copy = 0;
+            if (!measure(zoom, way.path, way.renderer, present, bare, copy)) {
                 status = 1;
                 continue;
             }
-            const bool surface = way.path == platform::PresentPath::surface;
-            if (way.renderer) ::setenv("SDL_RENDER_DRIVER", way.renderer, 1);
-            else ::unsetenv("SDL_RENDER_DRIVER");
-            double bare = barepresent(zoom, surface);
             double ratio = copy > 0 ? present / copy : 0;
             std::printf("zoom %d, %s: present %.1f us; bare SDL present of an unchanged window the same way %.1f us "
                         "(%.2f copies; present / bare %.2f); copy of %dx%dx4 bytes %.1f us\n",

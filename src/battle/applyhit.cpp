@@ -110,9 +110,12 @@ void spenduse(Battle& b, int a)
 
 void tagrule(const Attack& atk, int when)
 {
+    // Most attacks have no rule for this moment: a quick look at both first.
+    if (atk.word(atkword::tagrule1 + 1) != when && atk.word(atkword::tagrule2 + 1) != when) return;
     for (int at : {atkword::tagrule1, atkword::tagrule2}) {
-        const int32_t tag = atk.word(at), rulewhen = atk.word(at + 1), cond = atk.word(at + 2);
+        const int32_t rulewhen = atk.word(at + 1);
         if (rulewhen == 0 || rulewhen != when) continue;
+        const int32_t tag = atk.word(at), cond = atk.word(at + 2);
         if (cond != 0 && readtag(std::abs(cond)) != (cond > 0)) continue;
         settag(std::abs(tag), tag >= 0);
     }

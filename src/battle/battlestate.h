@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -242,4 +243,6 @@ inline int32_t& enemyword(Battle& b, int f, int w) { return b.enemy[static_cast<
 inline int32_t enemyword(const Battle& b, int f, int w) { return b.enemy[static_cast<size_t>(f - firstenemy)][static_cast<size_t>(w)]; }
 inline bool statusinforce(const Battle& b, int f, int k) { return b.stats.cur(f, k) < b.stats.max(f, k); }
 // A fighter's centre, where its harm text floats.
-void harmat(Battle& b, int f, const std::string& text, int colour = 15);
+void harmat(Battle& b, int f, std::string_view text, int colour = 15);
+// Writes a hit's number into a harm text: "+" first when plus, then the digits.
+void setharmnumber(std::string& text, bool plus, int64_t magnitude);

@@ -143,7 +143,8 @@ static void untarget(Battle& b, int f)
             if (t == f) { had = true; continue; }
             list[static_cast<size_t>(n++)] = t;
         }
-        for (int k = n; k < 12; ++k) list[static_cast<size_t>(k)] = -1;
+        // The rest of the list ends it; written whole, without a branch per place.
+        for (int k = 0; k < 12; ++k) list[static_cast<size_t>(k)] = k >= n ? -1 : list[static_cast<size_t>(k)];
         if (had && n == 0 && a != b.attacker && b.queuedAttack[static_cast<size_t>(a)] > 0) {
             const Attack& atk = battleattack(b, b.queuedAttack[static_cast<size_t>(a)] - 1);
             if (atk.valid()) autotarget(b, a, atk);

@@ -29,6 +29,19 @@ std::string attackname(const Attack& atk)
 // guard until it is written to a stat.
 double rnd(double v) { return std::nearbyint(v); }
 
+// The attack's bits read once for the whole hit: bits 0-63 from words 20-23,
+// 64-95 from words 65-66, as Attack::bit reads them.
+struct AttackBits {
+    uint64_t low = 0;
+    uint32_t high = 0;
+    explicit AttackBits(const Attack& A)
+    {
+        for (int k = 0; k < 4; ++k) low |= static_cast<uint64_t>(A.word(atkword::bits + k) & 0xffff) << (16 * k);
+        high = static_cast<uint32_t>(A.word(atkword::bits2) & 0xffff) | static_cast<uint32_t>(A.word(atkword::bits2 + 1) & 0xffff) << 16;
+    }
+    bool operator()(int b) const { return b < 64 ? (low >> b) & 1 : (high >> (b - 64)) & 1; }
+};
+
 } // namespace
 
 int32_t focuscost(int32_t cost, int32_t focus)
@@ -43,14 +56,15 @@ bool resolvehit(Battle& b, int a, int t)
     const Attack& A = b.attack;
     const size_t ti = static_cast<size_t>(t), ai = static_cast<size_t>(a);
     BattleStats& st = b.stats;
+    const AttackBits bit(A);
 
     b.previousTargets.set(a, t, true);
-    if (A.bit(atkbit::storetarget)) b.previousTargets.set(a + 12, t, true);
-    if (A.bit(atkbit::forgettargets)) b.previousTargets.clear(a + 12);
+    if (bit(atkbit::storetarget)) b.previousTargets.set(a + 12, t, true);
+    if (bit(atkbit::forgettargets)) b.previousTargets.clear(a + 12);
 
     const int style = A.word(atkword::damagestyle);
     if (style != 4) {
-        harmat(b, t, "");
+        harmat(b, t, {});
 
         // Hit test.
         int32_t acc = st.cur(a, bstat::aim), dod = st.cur(t, bstat::dodge);
@@ -68,10 +82,10 @@ bool resolvehit(Battle& b, int a, int t)
             b.harm[ti].text = b.captions.miss;
             return false;
         }
-        if ((A.bit(atkbit::failpoisoned) && statusinforce(b, t, bstat::poison)) ||
-            (A.bit(atkbit::failregen) && statusinforce(b, t, bstat::regen)) ||
-            (A.bit(atkbit::failstunned) && st.cur(t, bstat::stun) != st.max(t, bstat::stun)) ||
-            (A.bit(atkbit::failmuted) && st.cur(t, bstat::mute) != st.max(t, bstat::mute))) {
+        if ((bit(atkbit::failpoisoned) && statusinforce(b, t, bstat::poison)) ||
+            (bit(atkbit::failregen) && statusinforce(b, t, bstat::regen)) ||
+            (bit(atkbit::failstunned) && st.cur(t, bstat::stun) != st.max(t, bstat::stun)) ||
+            (bit(atkbit::failmuted) && st.cur(t, bstat::mute) != st.max(t, bstat::mute))) {
             b.harm[ti].text = b.captions.fail;
             return false;
         }
@@ -104,15 +118,12 @@ bool resolvehit(Battle& b, int a, int t)
 
         int s = A.word(atkword::targetstat);
         if (!validstat(s)) return false;   // logged when the attack was read
-        if (A.bit(atkbit::resetfirst)) st.cur(t, s) = st.max(t, s);
+        if (bit(atkbit::resetfirst)) st.cur(t, s) = st.max(t, s);
 
         double D = rnd(att * ma - def * md);
         // Elements and enemy types, k = 0-7 in order; only the k that the
         // attack names at all are looked at.
-        const uint64_t ab = static_cast<uint64_t>(A.word(atkword::bits) & 0xffff) |
-                            static_cast<uint64_t>(A.word(atkword::bits + 1) & 0xffff) << 16 |
-                            static_cast<uint64_t>(A.word(atkword::bits + 2) & 0xffff) << 32 |
-                            static_cast<uint64_t>(A.word(atkword::bits + 3) & 0xffff) << 48;
+        const uint64_t ab = bit.low;
         const auto& fb = b.bits[ti];
         const uint32_t tb = static_cast<uint32_t>(fb[0] & 0xffff) | static_cast<uint32_t>(fb[1] & 0xffff) << 16;
         const uint32_t elem = (ab >> atkbit::element0) & 0xff, bonus = (ab >> atkbit::typebonus0) & 0xff,
@@ -133,40 +144,44 @@ bool resolvehit(Battle& b, int a, int t)
                 return false;
             }
         }
-        D = rnd(D + D / 100 * A.word(atkword::extradamage));
-        if (!A.bit(atkbit::novariation)) D = randomrange(roundhalfeven(D), 20);
-        if (A.bit(atkbit::dividetargets)) D = rnd(D / std::max(targetcount(b, a), 1));
-        if (D <= 0) D = A.bit(atkbit::allowzero) ? 0 : 1;
-        if (A.bit(atkbit::cure)) D = -std::fabs(D);
+        // D is whole here, so no extra damage leaves it as it is: the division
+        // is only done when there is something to add.
+        if (const int32_t extra = A.word(atkword::extradamage)) D = rnd(D + D / 100 * extra);
+        if (!bit(atkbit::novariation)) D = randomrange(roundhalfeven(D), 20);
+        if (bit(atkbit::dividetargets)) D = rnd(D / std::max(targetcount(b, a), 1));
+        if (D <= 0) D = bit(atkbit::allowzero) ? 0 : 1;
+        if (bit(atkbit::cure)) D = -std::fabs(D);
         if (fighterbit(b, t, fbit::harmedbycures)) D = std::fabs(D);
         if (absorbs) D = -std::fabs(D);
 
-        if (A.bit(atkbit::aimatmp) && s == bstat::hp) s = bstat::mp;
+        if (bit(atkbit::aimatmp) && s == bstat::hp) s = bstat::mp;
         const int32_t old = st.cur(t, s), aold = st.cur(a, s), tmax = st.max(t, s);
         if (style == 5 || style == 6) {
             const double p = A.word(atkword::extradamage);
             const double M = tmax, C = old;
-            if (A.bit(atkbit::percentrelative)) D = style == 5 ? rnd(M + M * p / 100) : rnd(C + C * p / 100);
+            if (bit(atkbit::percentrelative)) D = style == 5 ? rnd(M + M * p / 100) : rnd(C + C * p / 100);
             else D = style == 5 ? rnd(C - M - M * p / 100) : rnd(C - C - C * p / 100);
         }
         int64_t d = roundhalfeven(D);
-        if (!A.bit(atkbit::showonly)) {
+        if (!bit(atkbit::showonly)) {
             const int32_t cap = gen[genword::damagecap];
             if (cap > 0) d = std::clamp<int64_t>(d, -cap, cap);
             st.cur(t, s) = clamp16(old - d);
-            if (A.bit(atkbit::absorb)) {
-                if (!A.bit(atkbit::nonumber))
-                    harmat(b, a, (d > 0 ? "+" : "") + std::to_string(std::llabs(d)), 12);
+            if (bit(atkbit::absorb)) {
+                if (!bit(atkbit::nonumber)) {
+                    harmat(b, a, {}, 12);
+                    setharmnumber(b.harm[ai].text, d > 0, std::llabs(d));
+                }
                 st.cur(a, s) = clamp16(static_cast<int64_t>(st.cur(a, s)) + d);
             }
         }
         if (st.cur(t, s) < 0) st.cur(t, s) = 0;
         if (st.cur(a, s) < 0) st.cur(a, s) = 0;
-        if (!A.bit(atkbit::overmax)) {
+        if (!bit(atkbit::overmax)) {
             st.cur(t, s) = std::min(st.cur(t, s), std::max(tmax, old));
             st.cur(a, s) = std::min(st.cur(a, s), std::max(st.max(a, s), aold));
         }
-        if (!A.bit(atkbit::nonumber)) b.harm[ti].text = (d < 0 ? "+" : "") + std::to_string(std::llabs(d));
+        if (!bit(atkbit::nonumber)) setharmnumber(b.harm[ti].text, d < 0, std::llabs(d));
         if (st.cur(t, s) < old) {
             b.hurtBy.set(t, a, true);
             b.revenge[ti] = a;
@@ -174,7 +189,7 @@ bool resolvehit(Battle& b, int a, int t)
             b.lastDamageDealt[ai] = old - st.cur(t, s);
         }
     }
-    if (A.bit(atkbit::appendname)) {
+    if (bit(atkbit::appendname)) {
         std::string& text = b.harm[ti].text;
         if (!text.empty()) text += ' ';
         text += attackname(A);

@@ -13,21 +13,42 @@
 #include "util/debuglog.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 Battle* activebattle = nullptr;
 LastBattle lastbattle;
 
-void harmat(Battle& b, int f, const std::string& text, int colour)
+// roundhalfeven(at + size * 0.5) in whole numbers: (2 at + size) / 2 with a
+// half going to the even neighbour.
+static int32_t centre(int32_t at, int32_t size)
+{
+    const int64_t twice = 2 * static_cast<int64_t>(at) + size;
+    int64_t c = twice >> 1;   // rounds down
+    if (twice & 1) c += c & 1;
+    return static_cast<int32_t>(std::clamp<int64_t>(c, INT32_MIN, INT32_MAX));
+}
+
+void harmat(Battle& b, int f, std::string_view text, int colour)
 {
     if (!isfighter(f)) return;
     HarmText& h = b.harm[static_cast<size_t>(f)];
     const BattlerSprite& s = b.sprite[static_cast<size_t>(f)];
-    h.text = text;
+    if (text.empty()) h.text.clear();   // most hits blank it first
+    else h.text.assign(text.data(), text.size());
     h.timer = 7;
     h.colour = colour;
-    h.x = roundhalfeven(s.x + s.width * 0.5);
-    h.y = roundhalfeven(s.y + s.height * 0.5);
+    h.x = centre(s.x, s.width);
+    h.y = centre(s.y, s.height);
+}
+
+void setharmnumber(std::string& text, bool plus, int64_t magnitude)
+{
+    char buf[24];
+    char* p = buf;
+    if (plus) *p++ = '+';
+    p = std::to_chars(p, buf + sizeof buf, magnitude).ptr;
+    text.assign(buf, p);
 }
 
 namespace {
@@ -135,10 +156,10 @@ void loadenemyintoslot(Battle& b, int s)
         b.stats.cur(f, k) = rec[static_cast<size_t>(enemyw::stats + k)];
         b.stats.max(f, k) = rec[static_cast<size_t>(enemyw::stats + k)];
     }
-    std::string name;
-    int len = std::clamp<int>(rec[enemyw::namelength], 0, 159);
-    for (int k = 1; k <= len; ++k) name += static_cast<char>(rec[static_cast<size_t>(k)] & 255);
-    b.name[fi] = name;
+    std::string& name = b.name[fi];
+    const int len = std::clamp<int>(rec[enemyw::namelength], 0, 159);
+    name.resize(static_cast<size_t>(len));
+    for (int k = 1; k <= len; ++k) name[static_cast<size_t>(k - 1)] = static_cast<char>(rec[static_cast<size_t>(k)] & 255);
 }
 
 void setupbattle(Battle& b, int formation, double now)

@@ -25,17 +25,6 @@ bool anyherostanding(const Battle& b)
 
 bool usable(const Battle& b, int a, int t) { return canbehit(b, t) && isvalidtarget(b, a, t); }
 
-void append(Battle& b, int a, int t)
-{
-    auto& list = b.targets[static_cast<size_t>(a)];
-    for (int k = 0; k < 12; ++k) {
-        if (list[static_cast<size_t>(k)] < 0) {
-            list[static_cast<size_t>(k)] = t;
-            return;
-        }
-    }
-}
-
 // The random classes write each candidate into the first place before they
 // test it, so after a hundred failures the last candidate stays.
 template <typename Draw, typename Ok> void tryrandom(Battle& b, int a, Draw drawone, Ok ok)
@@ -138,36 +127,40 @@ void pickeverytarget(Battle& b, int a, const Attack& atk)
     if (!anyherostanding(b)) return;
     const bool hero = isherosprite(a);
     const int cls = atk.word(atkword::targetclass);
+    // The list has just been cleared: each candidate takes the next place.
+    auto& list = b.targets[static_cast<size_t>(a)];
+    int n = 0;
+    auto add = [&](int t) { if (n < 12) list[static_cast<size_t>(n++)] = t; };
     switch (cls) {
     case 0:
         if (hero) {
-            for (int t = firstenemy; t < fighters; ++t) if (usable(b, a, t)) append(b, a, t);
+            for (int t = firstenemy; t < fighters; ++t) if (usable(b, a, t)) add(t);
         } else {
-            for (int t = 0; t < herofighters; ++t) if (canbehit(b, t)) append(b, a, t);
+            for (int t = 0; t < herofighters; ++t) if (canbehit(b, t)) add(t);
         }
         break;
     case 1: case 4: case 5: case 10:
         if (!hero) {
             if (cls == 10) break;
             for (int t = firstenemy; t < fighters; ++t)
-                if (usable(b, a, t) && !(cls == 5 && t == a)) append(b, a, t);
+                if (usable(b, a, t) && !(cls == 5 && t == a)) add(t);
         } else {
             for (int t = 0; t < herofighters; ++t) {
                 bool in = (cls == 4 || cls == 10) ? b.sprite[static_cast<size_t>(t)].v != 0 : canbehit(b, t);
-                if (in && !(cls == 5 && t == a)) append(b, a, t);
+                if (in && !(cls == 5 && t == a)) add(t);
             }
         }
         break;
-    case 2: if (isvalidtarget(b, a, a)) b.targets[static_cast<size_t>(a)][0] = a; break;
-    case 3: for (int t = 0; t < fighters; ++t) if (usable(b, a, t)) append(b, a, t); break;
+    case 2: if (isvalidtarget(b, a, a)) list[0] = a; break;
+    case 3: for (int t = 0; t < fighters; ++t) if (usable(b, a, t)) add(t); break;
     case 6: {
         int r = b.revenge[static_cast<size_t>(a)];
-        if (r >= 0 && usable(b, a, r)) append(b, a, r);
+        if (r >= 0 && usable(b, a, r)) add(r);
         break;
     }
-    case 7: for (int t = 0; t < fighters; ++t) if (b.hurtBy.get(a, t) && usable(b, a, t)) append(b, a, t); break;
-    case 8: for (int t = 0; t < fighters; ++t) if (b.previousTargets.get(a, t) && usable(b, a, t)) append(b, a, t); break;
-    case 9: for (int t = 0; t < fighters; ++t) if (b.previousTargets.get(a + 12, t) && canbehit(b, t)) append(b, a, t); break;
+    case 7: for (int t = 0; t < fighters; ++t) if (b.hurtBy.get(a, t) && usable(b, a, t)) add(t); break;
+    case 8: for (int t = 0; t < fighters; ++t) if (b.previousTargets.get(a, t) && usable(b, a, t)) add(t); break;
+    case 9: for (int t = 0; t < fighters; ++t) if (b.previousTargets.get(a + 12, t) && canbehit(b, t)) add(t); break;
     default: break;
     }
 }

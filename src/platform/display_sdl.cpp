@@ -22,6 +22,9 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -63,9 +66,10 @@ struct Window {
     SDL_Surface* staging = nullptr;     // 320 x 200 ARGB, for surfaces that are not 32-bit
     std::vector<uint8_t> page;             // the last presented page, empty before the first
     std::array<uint32_t, 256> colours{};
-    // What the window surface holds now: the page drawn there, through which
-    // colours and where, so that a present writes only what differs.
-    std::vector<uint8_t> drawn;            // empty: nothing to compare with
+    // What the window surface holds now: when drawnvalid, the kept page, drawn
+    // through drawncolours at drawnx, drawny and drawnscale; so a present
+    // compares the new page with the kept one and writes only what differs.
+    bool drawnvalid = false;
     std::array<uint32_t, 256> drawncolours{};
     int drawnx = 0, drawny = 0, drawnscale = 0;
     RawMouse scripted;
@@ -294,30 +298,138 @@ void expand(uint8_t* dst, int pitch, const uint32_t* table, int zoom)
     }
 }
 
-// The page written where it differs from the one the surface holds (same
-// colours, same place): runs of eight page pixels that did not change are
-// not touched, so a page that changed a little costs a little. first and
-// last are the page rows that changed (last < first: none).
-void expandchanged(uint8_t* dst, int pitch, const uint32_t* table, int zoom, int& first, int& last)
+// One page pixel, zoomed, at its place in the rows of its page row.
+template <int Z> inline void putzoomed(uint8_t* dst, int pitch, int x, uint32_t c, int zoom)
 {
-    const uint8_t* src = w.page.data();
-    const uint8_t* old = w.drawn.data();
+    const int z = Z > 0 ? Z : zoom;
+    for (int k = 0; k < z; ++k) {
+        auto* row = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(pitch) * k) + static_cast<ptrdiff_t>(x) * z;
+        for (int i = 0; i < z; ++i) row[i] = c;
+    }
+}
+
+// The changes of one page row as a mask of 320 bits (bit x: pixel x differs
+// from what the surface holds), the record of what it holds brought up to
+// date on the way. Found without a branch per piece: a game's page changes
+// in scattered places, where a branch per piece would mostly guess wrong.
+constexpr int maskwords = srcw / 64;
+static_assert(srcw % 64 == 0, "a page row is whole 64-pixel words");
+
+#if defined(__SSE2__)
+inline void rowchanges(const uint8_t* src, uint8_t* old, uint64_t* mask)
+{
+#pragma GCC unroll 5
+    for (int k = 0; k < maskwords; ++k) {
+        uint64_t m = 0;
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+            const int x = 64 * k + 16 * j;
+            const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(old + x), now);
+            const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(now, was)));
+            m |= static_cast<uint64_t>(~same & 0xffffu) << (16 * j);
+        }
+        mask[k] = m;
+    }
+}
+#else
+inline void rowchanges(const uint8_t* src, uint8_t* old, uint64_t* mask)
+{
+    for (int k = 0; k < maskwords; ++k) {
+        uint64_t m = 0;
+        for (int i = 0; i < 64; ++i) m |= static_cast<uint64_t>(src[64 * k + i] != old[64 * k + i]) << i;
+        mask[k] = m;
+    }
+    std::memcpy(old, src, srcw);
+}
+#endif
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline void rowchangesavx2(const uint8_t* src, uint8_t* old, uint64_t* mask)
+{
+#pragma GCC unroll 5
+    for (int k = 0; k < maskwords; ++k) {
+        uint64_t m = 0;
+#pragma GCC unroll 2
+        for (int j = 0; j < 2; ++j) {
+            const int x = 64 * k + 32 * j;
+            const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+            const __m256i was = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(old + x));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(old + x), now);
+            const uint32_t same = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(now, was)));
+            m |= static_cast<uint64_t>(~same) << (32 * j);
+        }
+        mask[k] = m;
+    }
+}
+#endif
+
+// The page written where it differs from the one the surface holds (same
+// colours, same place): only the pixels that changed are looked up and
+// written. A game's page mostly stays as it was, so a present costs about
+// what changed. src is the new page, old the one the surface shows, which
+// becomes the new one on the way (src may be old itself). first and last are
+// the page rows that changed (last < first: none).
+template <int Z, typename Scan>
+__attribute__((always_inline)) inline void expandchangedrows(uint8_t* dst, int pitch, const uint8_t* src, uint8_t* old,
+                                                             const uint32_t* table, int zoom, int& first, int& last,
+                                                             Scan scan)
+{
+    const int z = Z > 0 ? Z : zoom;
     first = srch;
     last = -1;
-    for (int y = 0; y < srch; ++y, src += srcw, old += srcw, dst += static_cast<ptrdiff_t>(pitch) * zoom) {
-        if (std::memcmp(src, old, srcw) == 0) continue;
+    for (int y = 0; y < srch; ++y, src += srcw, old += srcw, dst += static_cast<ptrdiff_t>(pitch) * z) {
+        uint64_t mask[maskwords];
+        scan(src, old, mask);
+        if ((mask[0] | mask[1] | mask[2] | mask[3] | mask[4]) == 0) continue;
         first = std::min(first, y);
         last = y;
-        for (int x = 0; x < srcw; x += 8) {
-            uint64_t a, b;
-            std::memcpy(&a, src + x, 8);
-            std::memcpy(&b, old + x, 8);
-            if (a == b) continue;
-            for (int k = 0; k < zoom; ++k) {
-                auto* row = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(pitch) * k) + static_cast<ptrdiff_t>(x) * zoom;
-                for (int i = 0; i < 8; ++i) std::fill_n(row + i * zoom, zoom, table[src[x + i]]);
+        for (int k = 0; k < maskwords; ++k) {
+            for (uint64_t m = mask[k]; m; m &= m - 1) {
+                const int i = 64 * k + __builtin_ctzll(m);
+                putzoomed<Z>(dst, pitch, i, table[src[i]], z);
             }
         }
+    }
+}
+
+template <int Z>
+void expandchangedz(uint8_t* dst, int pitch, const uint8_t* src, uint8_t* old, const uint32_t* table, int zoom, int& first,
+                    int& last)
+{
+    expandchangedrows<Z>(dst, pitch, src, old, table, zoom, first, last,
+                         [](const uint8_t* s, uint8_t* o, uint64_t* m) { rowchanges(s, o, m); });
+}
+
+#if defined(__x86_64__)
+template <int Z>
+__attribute__((target("avx2"))) void expandchangedavx2(uint8_t* dst, int pitch, const uint8_t* src, uint8_t* old,
+                                                        const uint32_t* table, int zoom, int& first, int& last)
+{
+    expandchangedrows<Z>(dst, pitch, src, old, table, zoom, first, last,
+                         [](const uint8_t* s, uint8_t* o, uint64_t* m) __attribute__((target("avx2"))) { rowchangesavx2(s, o, m); });
+}
+#endif
+
+void expandchanged(uint8_t* dst, int pitch, const uint8_t* src, uint8_t* old, const uint32_t* table, int zoom, int& first,
+                   int& last)
+{
+#if defined(__x86_64__)
+    if (avx2) {
+        switch (zoom) {
+        case 1: expandchangedavx2<1>(dst, pitch, src, old, table, zoom, first, last); return;
+        case 2: expandchangedavx2<2>(dst, pitch, src, old, table, zoom, first, last); return;
+        case 3: expandchangedavx2<3>(dst, pitch, src, old, table, zoom, first, last); return;
+        default: expandchangedavx2<0>(dst, pitch, src, old, table, zoom, first, last); return;
+        }
+    }
+#endif
+    switch (zoom) {
+    case 1: expandchangedz<1>(dst, pitch, src, old, table, zoom, first, last); break;
+    case 2: expandchangedz<2>(dst, pitch, src, old, table, zoom, first, last); break;
+    case 3: expandchangedz<3>(dst, pitch, src, old, table, zoom, first, last); break;
+    default: expandchangedz<0>(dst, pitch, src, old, table, zoom, first, last); break;
     }
 }
 
@@ -344,13 +456,23 @@ void renderpicture()
     SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
 }
 
-// Draws the kept picture into the window surface. Returns the rectangle that
-// changed; all of the surface when it is new (or the whole was asked for),
-// since then its margins are cleared too.
-bool drawsurface(bool whole, SDL_Rect& changed)
+// Draws the kept picture into the window surface; with incoming, a new page
+// becomes the kept one (compared with it where the surface shows it). Returns
+// the rectangle that changed; all of the surface when it is new (or the whole
+// was asked for), since then its margins are cleared too.
+bool drawsurface(bool whole, SDL_Rect& changed, const uint8_t* incoming = nullptr)
 {
+    // Every way that does not compare the pages keeps the new one first.
+    auto keep = [&] {
+        if (incoming) w.page.assign(incoming, incoming + srcw * srch);
+        incoming = nullptr;
+    };
     SDL_Surface* s = SDL_GetWindowSurface(w.window);
-    if (!s) return false;
+    if (!s) {
+        keep();
+        w.drawnvalid = false;
+        return false;
+    }
     if (s != w.surface || s->w != w.surfacew || s->h != w.surfaceh) {
         w.surface = s;
         w.surfacew = s->w;
@@ -359,12 +481,16 @@ bool drawsurface(bool whole, SDL_Rect& changed)
     }
     if (whole) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
     changed = SDL_Rect{0, 0, s->w, s->h};
-    if (w.page.empty()) return whole;
+    if (w.page.empty() && !incoming) return whole;
     const Placement p = placement();
     const int z = p.scale;
     SDL_Rect pic{p.x, p.y, srcw * z, srch * z};
     SDL_Rect visible{};
-    if (!SDL_IntersectRect(&pic, &changed, &visible)) return whole;
+    if (!SDL_IntersectRect(&pic, &changed, &visible)) {
+        keep();
+        w.drawnvalid = false;
+        return whole;
+    }
     if (!whole) changed = visible;
     const SDL_PixelFormat* f = s->format;
     const bool fits = visible.w == pic.w && visible.h == pic.h;
@@ -380,18 +506,19 @@ bool drawsurface(bool whole, SDL_Rect& changed)
         }
         uint8_t* at = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(pic.y) * s->pitch + pic.x * 4;
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-        const bool same = !whole && w.drawn.size() == w.page.size() && w.drawnx == pic.x && w.drawny == pic.y &&
-                          w.drawnscale == z && std::memcmp(w.drawncolours.data(), table, 1024) == 0;
+        const bool same = !whole && w.drawnvalid && w.drawnx == pic.x && w.drawny == pic.y && w.drawnscale == z &&
+                          std::memcmp(w.drawncolours.data(), table, 1024) == 0;
         if (same) {
             int first = 0, last = -1;
-            expandchanged(at, s->pitch, table, z, first, last);
+            expandchanged(at, s->pitch, incoming ? incoming : w.page.data(), w.page.data(), table, z, first, last);
             if (last < first) changed = SDL_Rect{pic.x, pic.y, 0, 0};
             else changed = SDL_Rect{pic.x, pic.y + first * z, pic.w, (last - first + 1) * z};
         } else {
+            keep();
             expand(at, s->pitch, table, z);
         }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-        w.drawn = w.page;
+        w.drawnvalid = true;
         std::memcpy(w.drawncolours.data(), table, 1024);
         w.drawnx = pic.x;
         w.drawny = pic.y;
@@ -400,11 +527,12 @@ bool drawsurface(bool whole, SDL_Rect& changed)
     } else {
         // Other pixel depths, or a picture larger than the window: expand at
         // page size and let SDL's nearest-neighbour stretch convert and clip.
+        keep();
+        w.drawnvalid = false;
         if (!w.staging) w.staging = SDL_CreateRGBSurfaceWithFormat(0, srcw, srch, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!w.staging) return whole;
         expand(static_cast<uint8_t*>(w.staging->pixels), w.staging->pitch, w.colours.data(), 1);
         SDL_BlitScaled(w.staging, nullptr, s, &pic);
-        w.drawn.clear();
     }
     return true;
 }
@@ -537,8 +665,15 @@ void setcaption(const std::string& text)
 void presentpixels(const uint8_t* page, const std::array<uint32_t, 256>& colours)
 {
     if (!page) return;
-    w.page.assign(page, page + srcw * srch);
     w.colours = colours;
+    if (w.sdl && w.window && !w.renderer && w.drawnvalid) {
+        // The surface shows the kept page: the new one is compared with it
+        // as it is drawn, and kept on the way.
+        SDL_Rect changed{};
+        if (drawsurface(false, changed, page)) SDL_UpdateWindowSurfaceRects(w.window, &changed, 1);
+        return;
+    }
+    w.page.assign(page, page + srcw * srch);
     show();
 }
 
@@ -625,7 +760,11 @@ bool readwindowpixels(std::vector<uint32_t>& out, int& width, int& height)
         SDL_RenderPresent(w.renderer);
         return rc == 0;
     }
-    show(true);
+    // The surface is read as the presents left it, so that what is read is
+    // what they drew (only what changed, most of the time); it is drawn
+    // whole first only when it is not the one drawn on.
+    SDL_Surface* now = SDL_GetWindowSurface(w.window);
+    if (!now || now != w.surface || now->w != w.surfacew || now->h != w.surfaceh || !w.drawnvalid) show(true);
     SDL_Surface* s = w.surface;
     if (!s || s->w != width || s->h != height) return false;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);

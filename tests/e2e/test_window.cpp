@@ -337,6 +337,37 @@ TEST_F(WindowTest, ZoomThreeFillsItsWindow)
     }
 }
 
+// A present on the window surface writes only the pixels that changed; what
+// the window then shows must be the whole new page, at every zoom: scattered
+// bytes, runs across the 16-, 32- and 64-pixel pieces the rows are compared
+// in, the first and last pixel of a row, whole rows, and back again.
+TEST_F(WindowTest, PresentsThatChangeLittleStillShowTheWholePage)
+{
+    for (int zoom : {1, 2, 3}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        ASSERT_TRUE(openon(platform::PresentPath::surface, zoom));
+        const DisplaySettings& d = displaysettings();
+        auto page = testpage();
+        auto pal = palette(zoom);
+        uploadpalette(pal);
+        presentpage(page.data());
+        std::vector<std::vector<uint8_t>> steps;
+        auto next = page;
+        for (size_t i = 0; i < next.size(); i += 61) next[i] = static_cast<uint8_t>(next[i] + 1);
+        steps.push_back(next);
+        for (int x : {0, 15, 16, 31, 32, 63, 64, 65, 127, 128, 255, 256, 318, 319}) next[static_cast<size_t>(7 * 320 + x)] ^= 0x5a;
+        for (int x = 60; x < 200; ++x) next[static_cast<size_t>(100 * 320 + x)] = 3;
+        std::fill_n(next.begin() + 199 * 320, 320, uint8_t{200});
+        steps.push_back(next);
+        steps.push_back(page);
+        for (size_t k = 0; k < steps.size(); ++k) {
+            SCOPED_TRACE("step " + std::to_string(k));
+            presentpage(steps[k].data());
+            expectpicture(steps[k], pal, zoom, d.offset, d.width, d.height);
+        }
+    }
+}
+
 TEST_F(WindowTest, EventsBecomeKeysAndTheCloseRequest)
 {
     std::string why;

@@ -1,10 +1,14 @@
 // One hit worked by hand: the damage formula by damage style and defence
 // source, weakness, strength and absorption in their order, the cap, the
 // percentage styles, the hit test and what a hit leaves behind.
+#include "util/arith.h"
 #include "world/levels.h"
 #include "unit/battletesting.h"
 
+#include <climits>
+#include <cmath>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -189,6 +193,47 @@ TEST(BattleResolve, RandomRangeAtExactHalves)
     }
 }
 
+// The range against its formula done the plain way, in doubles, for widths
+// on both sides of every half, large products and saturation.
+TEST(BattleResolve, RandomRangeMatchesItsFormula)
+{
+    auto formula = [](int32_t a, int32_t p, double r) {
+        const double c = roundhalfeven(static_cast<double>(a) * p / 100.0);
+        const double v = std::floor(r * 2 * c) + a - c;
+        return v >= 2147483647.0 ? INT32_MAX : v <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(v);
+    };
+    std::vector<int32_t> as = {0, 1, -1, 2, -2, 3, 7, -7, 10, -10, 50, -50, 99, 150, -150, 250, -250, 1001, -999,
+                               32767, -32768, 65535, 1 << 20, -(1 << 20), 123456789, INT32_MAX, INT32_MIN, INT32_MAX - 1};
+    for (int32_t k = -300; k <= 300; k += 7) as.push_back(k);
+    const int32_t ps[] = {0, 1, -1, 20, 25, 27, 50, 60, 75, 99, 100, 101, 150, -75, 1000, 65536, INT32_MAX, INT32_MIN};
+    const double rs[] = {0.0, 0.25, 0.5, 0.7321, 0.9999999};
+    for (double r : rs) {
+        ForcedRandom f({}, r);
+        for (int32_t a : as)
+            for (int32_t p : ps) ASSERT_EQ(randomrange(a, p), formula(a, p, r)) << a << " " << p << " " << r;
+    }
+}
+
+// The harm text floats at the fighter's centre, a half going to the even side.
+TEST(BattleResolve, HarmTextSitsAtTheCentre)
+{
+    struct { int32_t at, size, want; } cases[] = {
+        {10, 34, 27}, {10, 33, 26}, {11, 33, 28}, {-5, 3, -4}, {-4, 3, -2}, {0, -1, 0}, {0, 0, 0},
+        {INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MIN, -1, INT32_MIN}, {INT32_MIN, INT32_MIN, INT32_MIN},
+    };
+    Battle b;
+    for (auto& c : cases) {
+        b.sprite[3].x = c.at;
+        b.sprite[3].width = c.size;
+        b.sprite[3].y = c.at;
+        b.sprite[3].height = c.size;
+        harmat(b, 3, "9");
+        EXPECT_EQ(b.harm[3].x, c.want) << c.at << " " << c.size;
+        EXPECT_EQ(b.harm[3].y, c.want) << c.at << " " << c.size;
+        EXPECT_EQ(b.harm[3].text, "9");
+    }
+}
+
 TEST(BattleResolve, FocusCost)
 {
     EXPECT_EQ(focuscost(10, 25), 8);
@@ -209,6 +254,26 @@ TEST(BattleResolve, RandomRealMatchesTheStandardDistribution)
     std::mt19937 reference(2027);
     std::uniform_real_distribution<double> dist(0.0, 1.0);
     for (int k = 0; k < 100000; ++k) ASSERT_EQ(randomreal(), dist(reference)) << "draw " << k;
+}
+
+// The whole generator against std::mt19937 and the standard distributions,
+// every kind of draw mixed, over several blocks of the engine's state and
+// several seeds (0 and the top of the range included).
+TEST(BattleResolve, EveryDrawMatchesTheStandardEngine)
+{
+    for (uint32_t seed : {0u, 1u, 7u, 12345u, 0xffffffffu}) {
+        seedrandom(seed);
+        std::mt19937 reference(seed);
+        for (int k = 0; k < 5000; ++k) {
+            const int n = 1 + k % 97;
+            switch (k % 4) {
+            case 0: ASSERT_EQ(randomreal(), std::uniform_real_distribution<double>(0.0, 1.0)(reference)) << seed << " " << k; break;
+            case 1: ASSERT_EQ(randint(n), static_cast<int>(std::uniform_int_distribution<uint32_t>(0, n - 1)(reference))) << seed << " " << k; break;
+            case 2: ASSERT_EQ(randbetween(-n, 3 * n), std::uniform_int_distribution<int64_t>(-n, 3 * n)(reference)) << seed << " " << k; break;
+            default: ASSERT_EQ(randbetween(INT32_MIN, INT32_MAX), std::uniform_int_distribution<int64_t>(INT32_MIN, INT32_MAX)(reference)) << seed << " " << k; break;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // What a newcomer to the demo ran into, replayed: the noon scene lost when
 // the bell rang out in the fields or in a loaded game, the islet reached only
-// once, the griffin setting the party down inside a house wall, heroes in
+// once, the griffin and the boat setting the party down inside a wall, heroes in
 // another sprite's colours and the fields' trees not drawn.
 #include "e2e/e2e_util.h"
 #include "gamefixture.h"
@@ -175,6 +175,23 @@ TEST_F(Newcomer, TheGriffinLandsOnlyWhereThePartyCanWalk)
     EXPECT_EQ(landed["vehiclestate"][0], 0);
     EXPECT_EQ(leadertile(landed), std::make_pair(3, 6));
     EXPECT_EQ(landed["trail"][0]["z"], 0);
+}
+
+// From the pier the boat sails south to the fence: the use key there keeps
+// the party aboard (landing on the fence walled it in); on the east shore it
+// lands.
+TEST_F(Newcomer, TheBoatLandsOnlyOnTheShore)
+{
+    std::string log = std::string(start) + taps("right", 40, 4, 7) + taps("down", 68, 2, 7) + "82 enter\n83\n" +
+                      taps("down", 112, 3, 7) + "133 enter\n134\n";
+    auto aboard = play(log, 172, 5);
+    EXPECT_EQ(leadertile(aboard), std::make_pair(14, 10));
+    EXPECT_EQ(aboard["vehiclestate"][0], -1) << "still in the boat by the fence";
+
+    log += taps("right", 173, 3, 7) + "194 enter\n195\n";
+    auto ashore = play(log, 233, 5);
+    EXPECT_EQ(ashore["vehiclestate"][0], 0);
+    EXPECT_EQ(leadertile(ashore), std::make_pair(17, 10));
 }
 
 // Each hero walks in the colours of its own picture: Mira's gold hair and blue

@@ -66,6 +66,8 @@ install: playbuild
 uninstall:
 	@if [ -f $(PLAYBUILD)/install_manifest.txt ]; then \
 	  xargs -d '\n' rm -fv < $(PLAYBUILD)/install_manifest.txt; \
+	  sed -n 's|/[^/]*$$||p' $(PLAYBUILD)/install_manifest.txt | sort -u | grep '/veldante$$' | \
+	    xargs -r -d '\n' rmdir --ignore-fail-on-non-empty; \
 	else \
 	  echo "Nothing to uninstall: $(PLAYBUILD)/install_manifest.txt is missing"; \
 	fi

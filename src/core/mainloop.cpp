@@ -17,6 +17,7 @@
 #include "state/gamestate.h"
 #include "state/playtime.h"
 #include "ui/screen.h"
+#include "util/arith.h"
 #include "util/debuglog.h"
 #include "world/autotags.h"
 #include "world/doors.h"
@@ -97,8 +98,8 @@ void carryoutscriptrequests()
     if (r.teleport) {
         r.teleport = false;
         walk.currentmap = r.teleportmap;
-        trailx[0] = r.teleportx * 20;
-        traily[0] = r.teleporty * 20;
+        trailx[0] = clamp32(static_cast<int64_t>(r.teleportx) * 20);
+        traily[0] = clamp32(static_cast<int64_t>(r.teleporty) * 20);
         stepx[0] = 0;
         stepy[0] = 0;
         preparemap();

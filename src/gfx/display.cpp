@@ -215,6 +215,9 @@ MouseReading readmousestate()
 void movemouse(int x, int y)
 {
     if (!settings.started) return;
+    // The pointer can only go where the picture is.
+    x = std::clamp(x, 0, 319);
+    y = std::clamp(y, 0, 199);
     platform::warpmouse(x * settings.zoom, y * settings.zoom + settings.offset);
 }
 

@@ -60,6 +60,10 @@ void printstr(const std::string& text, int x, int y, int page)
 
 void edgeprint(const std::string& text, int x, int y, int colour, int page)
 {
+    // Far off the page nothing shows either way; this keeps the outline's
+    // offsets from overflowing.
+    x = std::clamp(x, -(1 << 30), pagewidth);
+    y = std::clamp(y, -16, 200);
     textcolor(uilook[14], 0);
     printstr(text, x, y + 1, page);
     printstr(text, x + 1, y, page);

@@ -36,8 +36,10 @@ constexpr int shops = 0, locked = 5000, trail = 5004, globalslow = 5013, vehicle
 }
 
 constexpr int npcfields = 7;
-constexpr int32_t goldcap = 1000000000;
-constexpr int32_t expcap = 1000000;
+// The most gold any rule hands out (selling); a saved figure above it is cut
+// to it. Experience keeps whatever the text holds, saturated at 32 bits, as
+// scripts may set it past the battle's reward cap.
+constexpr int32_t goldcap = 2000000000;
 
 using Words = std::array<int32_t, slotrecordwords>;
 
@@ -289,8 +291,7 @@ void applyslotimage(const SlotImage& image)
             for (int e = 0; e < 24; ++e) spelllists[z][u(l)][u(e)] = a[u(ra::spells + s * 100 + l * 25 + e)];
         for (int e = 0; e < 8; ++e) levelmp[z][u(e)] = a[u(ra::levelmp + s * 8 + e)];
         for (int e = 0; e < 2; ++e)
-            heroexp[z][u(e)] = std::min(textnumber(gettextwords(&a[u(ra::exp + s * 52 + e * ra::exproom)], ra::exproom)),
-                                        expcap);
+            heroexp[z][u(e)] = textnumber(gettextwords(&a[u(ra::exp + s * 52 + e * ra::exproom)], ra::exproom));
         heronames[z] = gettextwords(&a[u(ra::names + s * ra::nameroom)], ra::nameroom);
         for (int p = 0; p < 5; ++p) equipment[z][u(p)] = checkeditem1(a[u(ra::equipment + s * 5 + p)], "equipped item+1");
     }

@@ -58,6 +58,8 @@ done
 
 # Everything installed goes with the manifest, as make uninstall does it.
 xargs -d '\n' rm -f <"$manifest"
+sed -n 's|/[^/]*$||p' "$manifest" | sort -u | grep '/veldante$' | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
 left=$(find "$prefix" -type f)
 [ -z "$left" ] || fail "files left after removing the manifest: $left"
+[ ! -e "$prefix/share/veldante" ] || fail "the program's own folder share/veldante is left behind"
 echo "install test: passed"

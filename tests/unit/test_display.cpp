@@ -163,6 +163,9 @@ TEST_F(DisplayTest, MouseMapsToPagePixelsAndBack)
     movemouse(50, 20);
     EXPECT_EQ(platform::rawmouse().x, 100);
     EXPECT_EQ(platform::rawmouse().y, 60);
+    movemouse(INT32_MIN, INT32_MAX);   // a script's wild position: the picture's corner
+    EXPECT_EQ(platform::rawmouse().x, 0);
+    EXPECT_EQ(platform::rawmouse().y, 199 * 2 + 20);
     // Inside the border above the picture the row is negative, never row 0.
     m.y = 19;
     platform::setscriptedmouse(m);

@@ -150,6 +150,24 @@ TEST_F(Save, RoundTripIsByteForByte)
     EXPECT_TRUE(file() == first);
 }
 
+// Gold a sale can reach and experience a script can set come back as saved.
+TEST_F(Save, LargeGoldAndExperienceSurviveTheRoundTrip)
+{
+    struct Case { int32_t gold, exp; };
+    for (const Case c : {Case{1500000000, 5000000}, Case{2000000000, INT32_MAX}, Case{0, 0}}) {
+        SCOPED_TRACE(c.gold);
+        fillstate();
+        gold = c.gold;
+        heroexp[0][0] = c.exp;
+        ASSERT_TRUE(savegame(1));
+        allocatestate();
+        loadgeneraldata();
+        ASSERT_TRUE(loadgame(1));
+        EXPECT_EQ(gold, c.gold);
+        EXPECT_EQ(heroexp[0][0], c.exp);
+    }
+}
+
 // Loading keeps the game's own general data but for the words that belong
 // to the running game; a version-2 slot without the markers takes pictures,
 // palettes, default weapons and element bits from the hero records.
@@ -265,7 +283,7 @@ TEST_F(Save, BadSlotsLoadWithinRange)
         EXPECT_GE(walk.currentmap, 0);
         EXPECT_LE(walk.currentmap, 5);
         EXPECT_GE(gold, 0);
-        EXPECT_LE(gold, 1000000000);
+        EXPECT_LE(gold, 2000000000);
         for (const NpcInstance& n : npcs) {
             EXPECT_LE(std::abs(n.id), 36);
             EXPECT_TRUE(n.facing >= 0 && n.facing <= 3);
@@ -278,14 +296,13 @@ TEST_F(Save, BadSlotsLoadWithinRange)
             EXPECT_TRUE(s.item >= 0 && s.item <= 254);
             EXPECT_GE(s.count, 1);
         }
-        for (const auto& x : heroexp) EXPECT_LE(x[0], 1000000);
     }
     // The wild slot in detail.
     writefilebytes(session.savefile, wild.bytes());
     ASSERT_TRUE(loadgame(0));
     EXPECT_EQ(walk.currentmap, 1);        // out of range: the starting map
-    EXPECT_EQ(gold, 1000000000);          // 25 nines saturate, then the cap
-    EXPECT_EQ(heroexp[0][0], 1000000);
+    EXPECT_EQ(gold, 2000000000);          // 25 nines saturate, then the cap
+    EXPECT_EQ(heroexp[0][0], 2147483647);  // saturated, no cap
     EXPECT_EQ(npcs[3].id, 0);
     EXPECT_EQ(npcs[4].id, 0);
     EXPECT_EQ(partyslots[2], 0);

@@ -87,6 +87,16 @@ TEST_F(Text, EdgePrintOutlinesInInterfaceColour14)
     EXPECT_EQ(readpixel(11, 12, 0), 9);
     printstr("B", 50, 50, 0);   // the colour state is (colour, 0) afterwards
     EXPECT_EQ(readpixel(50, 50, 0), 4);
+    // Positions far off the page draw nothing and do not overflow.
+    clearpage(1);
+    for (int x : {INT32_MIN, INT32_MAX, 0})
+        for (int y : {INT32_MIN, INT32_MAX}) edgeprint("BB", x, y, 4, 1);
+    edgeprint("BB", INT32_MAX, 0, 4, 1);
+    edgeprint("BB", INT32_MIN, 0, 4, 1);
+    int drawn = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) drawn += readpixel(x, y, 1) != 0;
+    EXPECT_EQ(drawn, 0);
 }
 
 TEST(TextFormat, CentreNumbersAndPadding)

@@ -48,7 +48,7 @@ void runendscreens(Battle& b)
         bview.victorysong = true;
         learnedat = -1;
         itemat = -1;
-        if (gen[3] > 0 && currentsong() != gen[3] - 1) playsong(gen[3] - 1);
+        if (gen[genword::victorysong] > 0 && currentsong() != gen[genword::victorysong] - 1) playsong(gen[genword::victorysong] - 1);
     }
     const bool ok = confirmed();
     bool levelled = false;

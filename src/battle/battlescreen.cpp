@@ -131,7 +131,7 @@ bool BattleScreen::step()
     result = b.result;
     gameover = b.gameover;
     activebattle = nullptr;
-    if (bview.formationsong > 0 || gen[3] > 0) setmusicvolume(0);
+    if (bview.formationsong > 0 || gen[genword::victorysong] > 0) setmusicvolume(0);
     fadeout(0, 0, 0);
     for (int p = 0; p < 4; ++p) clearpage(p);
     return false;

@@ -18,7 +18,7 @@ bool timefrozen(const Battle& b)
 void statushit(Battle& b, int f, int32_t amount)
 {
     if (!isfighter(f)) return;
-    const int32_t cap = gen[63];
+    const int32_t cap = gen[genword::damagecap];
     if (cap > 0) amount = std::min(amount, cap);
     harmat(b, f, amount < 0 ? "+" + std::to_string(-static_cast<int64_t>(amount)) : std::to_string(amount));
     const int64_t hp = static_cast<int64_t>(b.stats.cur(f, bstat::hp)) - amount;

@@ -151,7 +151,7 @@ bool resolvehit(Battle& b, int a, int t)
         }
         int64_t d = roundhalfeven(D);
         if (!A.bit(atkbit::showonly)) {
-            const int32_t cap = gen[63];
+            const int32_t cap = gen[genword::damagecap];
             if (cap > 0) d = std::clamp<int64_t>(d, -cap, cap);
             st.cur(t, s) = clamp16(old - d);
             if (A.bit(atkbit::absorb)) {

@@ -116,7 +116,7 @@ void applylevelgains(int slot, bool forget, Battle* b)
             }
         }
         h.max[ki] = static_cast<int32_t>(std::clamp<int64_t>(h.max[ki] + grow, INT32_MIN, INT32_MAX));
-        if (genbit(genword::options, optionbit::altlevelup) && gen[65 + k] > 0) h.cur[ki] = std::min(h.cur[ki], static_cast<int32_t>(gen[65 + k]));
+        if (genbit(genword::options, optionbit::altlevelup) && gen[genword::statcaps + k] > 0) h.cur[ki] = std::min(h.cur[ki], static_cast<int32_t>(gen[genword::statcaps + k]));
     }
     const bool inbattle = b && slot < herofighters;
     if (!genbit(genword::options, optionbit::nohpheal)) {

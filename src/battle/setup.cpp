@@ -159,9 +159,9 @@ void setupbattle(Battle& b, int formation, double now)
     }
     b.now = now;
     b.statusclock = now;
-    if (gen[61] < 1) gen[61] = 161;
-    if (gen[62] < 1) gen[62] = 159;
-    if (gen[64] < 1) gen[64] = 163;
+    if (gen[genword::poisonmark] < 1) gen[genword::poisonmark] = 161;
+    if (gen[genword::stunmark] < 1) gen[genword::stunmark] = 159;
+    if (gen[genword::mutemark] < 1) gen[genword::mutemark] = 163;
 
     b.formation.fill(0);
     if (formation < 0 || !readrecord(b.formation.data(), 40, workfile("for.tmp"), 40, formation)) {

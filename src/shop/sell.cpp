@@ -69,7 +69,7 @@ bool sellslot(const Shop& shop, SalePrices& p, int slot)
         if (w[stockword::exchangeitem] > 0) additem(w[stockword::exchangeitem] - 1, w[stockword::exchangecount] + 1);
         int32_t& r = stockof(shop, e);
         if (w[stockword::salerule] == salerule::unlimited) r = remaining::unlimited;
-        else if (w[stockword::salerule] == salerule::restock && r > 0 && r < INT32_MAX) ++r;
+        else if (w[stockword::salerule] == salerule::restock && r > 0 && r < remaining::most) ++r;
     }
     // One of the slot's items leaves.
     s.count -= 1;

@@ -38,6 +38,8 @@ BuyScreen::BuyScreen(Shop& shop, int mode) : shop_(shop), mode_(mode) {}
 
 void BuyScreen::enter()
 {
+    texts_ = readshoptexts();
+    instock_ = readglobaltext(97, "in stock", 20);
     initstock(shop_);
     offer = offertest(shop_, mode_);
     cursor = cursorafter(offer, 0, shop_.last);
@@ -64,7 +66,7 @@ void BuyScreen::builddetails()
     const StockEntry& w = shop_.entries[static_cast<size_t>(cursor)];
     details[0] = shop_.names[static_cast<size_t>(cursor)];
     price = splitpriceline(priceline(w, mode_));
-    const ShopTexts t = readshoptexts();
+    const ShopTexts& t = texts_;
     if (mode_ == shopmode::buy) {
         std::array<int32_t, itemwords> rec{};
         loaditemrecord(rec.data(), itemwords, w[stockword::number]);
@@ -143,7 +145,7 @@ void BuyScreen::draw(int page)
     copypage(3, page);
     centerbox(80, 94, 150, 168, 1, page);
     centerbox(240, 94, 150, 168, 1, page);
-    const std::string money = numtext(gold) + " " + readshoptexts().money;
+    const std::string money = numtext(gold) + " " + texts_.money;
     centerbox(240, 20, 8 * static_cast<int>(money.size()) + 8, 12, 4, page);
     edgeprint(money, centretextx(money, 240), 15, uilook[13], page);
     if (cursor >= 0) {
@@ -153,7 +155,7 @@ void BuyScreen::draw(int page)
                       uilook[static_cast<size_t>(colours[i])], page);
         const int32_t left = stockof(shop_, cursor);
         if (left > 1) {
-            const std::string s = " " + std::to_string(left - 1) + " " + readglobaltext(97, "in stock", 20) + " ";
+            const std::string s = " " + std::to_string(left - 1) + " " + instock_ + " ";
             edgeprint(s, centretextx(s, 240), 70, uilook[1], page);
         }
     }

@@ -15,6 +15,7 @@
 #include "util/debuglog.h"
 #include "world/party.h"
 #include "world/textbox.h"
+#include "world/walkabout.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,11 +37,27 @@ void drawbackdrop()
     copypage(drawpage, 3);
 }
 
+// After the fade in, keys pressed while it ran are not new presses.
+void fadeinagain(Screen& s)
+{
+    s.Screen::fadingin();
+    setkeys();
+}
+
 } // namespace
 
 InnScreen::InnScreen(int price, int fadein) : price_(price) { fadecountdown = fadein; }
 
-void InnScreen::enter() { result = 0; }
+void InnScreen::enter()
+{
+    result = 0;
+    texts_ = readshoptexts();
+    costs_ = readglobaltext(143, "THE INN COSTS", 20);
+    have_ = readglobaltext(145, "You have", 20);
+    answers_ = {readglobaltext(49, "Pay", 10), readglobaltext(50, "Cancel", 10)};
+}
+
+void InnScreen::fadingin() { fadeinagain(*this); }
 
 bool InnScreen::step()
 {
@@ -66,7 +83,7 @@ bool InnScreen::step()
 void InnScreen::draw(int page)
 {
     copypage(3, page);
-    const std::string money = readshoptexts().money;
+    const std::string& money = texts_.money;
     for (int i = 0; i < 4; ++i) {
         if (partyslots[static_cast<size_t>(i)] <= 0) continue;
         const std::string& name = heronames[static_cast<size_t>(i)];
@@ -77,13 +94,12 @@ void InnScreen::draw(int page)
     }
     centerfuz(160, 90, 200, 60, 1, page);
     rectangle(130, 92, 60, 22, uilook[7], page);
-    const std::string costs = readglobaltext(143, "THE INN COSTS", 20) + numtext(price_) + " " + money;
-    const std::string have = readglobaltext(145, "You have", 20) + numtext(gold) + " " + money;
+    const std::string costs = costs_ + numtext(price_) + " " + money;
+    const std::string have = have_ + numtext(gold) + " " + money;
     edgeprint(costs, 160 - 4 * static_cast<int>(costs.size()), 70, uilook[13], page);
     edgeprint(have, 160 - 4 * static_cast<int>(have.size()), 80, uilook[13], page);
-    const std::string answers[2] = {readglobaltext(49, "Pay", 10), readglobaltext(50, "Cancel", 10)};
     for (int i = 0; i < 2; ++i)
-        edgeprint(answers[i], 160 - 4 * static_cast<int>(answers[i].size()), 94 + 8 * i,
+        edgeprint(answers_[static_cast<size_t>(i)], 160 - 4 * static_cast<int>(answers_[static_cast<size_t>(i)].size()), 94 + 8 * i,
                   uilook[static_cast<size_t>(i == choice ? 3 + parity_ : 1)], page);
 }
 
@@ -137,7 +153,7 @@ bool ShopFront::runservice(int code)
     }
     case service::save: {
         const int slot = slotmenu(slotmode::save);
-        if (slot >= 0) savegame(slot);
+        if (slot >= 0 && !savegame(slot)) shownotice("Game NOT saved!");
         loadherosprites();
         break;
     }
@@ -155,6 +171,8 @@ bool ShopFront::runservice(int code)
     }
     return true;
 }
+
+void ShopFront::fadingin() { fadeinagain(*this); }
 
 bool ShopFront::step()
 {

@@ -42,6 +42,8 @@ private:
     bool move(int dir);
     Shop& shop_;
     int mode_;
+    ShopTexts texts_;       // read on entering, as the captions below
+    std::string instock_;
     int parity_ = 0;
     int preview_ = 0;
     bool heropicture_ = false;
@@ -65,6 +67,7 @@ public:
 
 private:
     Shop& shop_;
+    ShopTexts texts_;
     int parity_ = 0;
 };
 
@@ -77,11 +80,15 @@ public:
     void enter() override;
     bool step() override;
     void draw(int page) override;
+    void fadingin() override;
     int choice = 0;       // 0 pay, 1 cancel
     int result = 0;       // -1 paid and stayed
 
 private:
     int price_;
+    ShopTexts texts_;
+    std::string costs_, have_;
+    std::array<std::string, 2> answers_;
     int parity_ = 0;
 };
 
@@ -92,6 +99,7 @@ public:
     void enter() override;
     bool step() override;
     void draw(int page) override;
+    void fadingin() override;
 
     Shop shop;
     std::vector<std::pair<std::string, int>> entries;   // offered services, then Exit (-1)

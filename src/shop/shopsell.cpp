@@ -18,6 +18,7 @@ SellScreen::SellScreen(Shop& shop) : shop_(shop) {}
 
 void SellScreen::enter()
 {
+    texts_ = readshoptexts();
     initstock(shop_);
     prices = SalePrices{};
     computesaleprices(shop_, prices);
@@ -80,7 +81,7 @@ void SellScreen::draw(int page)
     }
     centerfuz(160, 180, 312, 20, 4, page);
     edgeprint(info, centretextx(info, 160), 175, uilook[13], page);
-    const std::string money = numtext(gold) + " " + readshoptexts().money;
+    const std::string money = numtext(gold) + " " + texts_.money;
     edgeprint(money, 310 - 8 * static_cast<int>(money.size()), 1, uilook[16], page);
     message.draw(parity_, page);
 }

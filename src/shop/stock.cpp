@@ -103,7 +103,7 @@ void initstock(const Shop& shop)
         int32_t& r = stockof(shop, e);
         if (r != remaining::unknown) continue;
         const int32_t start = shop.entries[static_cast<size_t>(e)][stockword::startstock];
-        r = start >= 0 ? start + 1 : start;
+        r = start >= 0 ? std::min(start + 1, remaining::most) : start;
     }
 }
 

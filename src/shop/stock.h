@@ -28,6 +28,9 @@ constexpr int none = 0, unlimited = 1, restock = 2, refuse = 3;
 // Remaining stock as the game keeps it.
 namespace remaining {
 constexpr int32_t unknown = 0, unlimited = -1, soldout = 1;
+// The most a saved game keeps (its words are 16 bits): a larger count would
+// come back from a load as a negative one, which never runs out.
+constexpr int32_t most = 32767;
 }
 constexpr int64_t goldcapselling = 2000000000;
 

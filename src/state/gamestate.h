@@ -59,7 +59,8 @@ public:
 
 // Well-known general-data words.
 namespace genword {
-constexpr int titlebackdrop = 1, titlemusic = 2, maxtextbox = 39, newgamescript = 41,
+constexpr int titlebackdrop = 1, titlemusic = 2, victorysong = 3, poisonmark = 61,
+              stunmark = 62, damagecap = 63, mutemark = 64, statcaps = 65, maxtextbox = 39, newgamescript = 41,
               gameoverscript = 42, suspend = 44, cameramode = 45, cameraarg1 = 46,
               cameraarg2 = 47, cameraarg3 = 48, cameraarg4 = 49, fullscreenpic = 50,
               loadgamescript = 57, fullscreenpic2 = 58, joyconfigured = 60,

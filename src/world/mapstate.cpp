@@ -277,12 +277,12 @@ bool restoremapheader(int map, const std::string& prefix)
     // The tileset, its animation and the outside mode follow the restored
     // header, as they would after loading it from the lumps.
     tileanimdefs.fill(0);
-    if (gmap[0] >= 0) {
-        std::vector<int32_t> w = readlumpwords(lumppath("tap"), static_cast<long>(gmap[0]) * 80, 40);
+    if (gmap[mapword::tileset] >= 0) {
+        std::vector<int32_t> w = readlumpwords(lumppath("tap"), static_cast<long>(gmap[mapword::tileset]) * 80, 40);
         for (int i = 0; i < 40; ++i) tileanimdefs[static_cast<size_t>(i)] = w[static_cast<size_t>(i)];
     }
     for (auto& field : tileanimstate) field.fill(0);
     refreshpage3();
-    setoutside(gmap[5] == 2 ? gmap[6] : -1);
+    setoutside(gmap[mapword::edge] == 2 ? gmap[mapword::outside] : -1);
     return true;
 }

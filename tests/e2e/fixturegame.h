@@ -6,12 +6,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace e2e {
 
-inline void buildfixture(const std::string& name, const std::filesystem::path& work, const std::filesystem::path& rpg)
+// edit, when given, changes the copied source before it is built.
+inline void buildfixture(const std::string& name, const std::filesystem::path& work, const std::filesystem::path& rpg,
+                         const std::function<void(const std::filesystem::path&)>& edit = {})
 {
     namespace fs = std::filesystem;
     fs::path src = work / name;
@@ -21,6 +24,7 @@ inline void buildfixture(const std::string& name, const std::filesystem::path& w
                           "hero-battle.png", "bat.png", "slime.png", "sword.png", "slash.png", "sparkle.png",
                           "flame.png", "boom.png"})
         fs::copy_file(fs::path(VD_SOURCE_DIR) / "games/demo/art" / f, src / "art" / f);
+    if (edit) edit(src);
     std::string cmd = std::string(VD_KIT) + " build " + src.string() + " -o " + rpg.string() + " > " +
                       (work / "kit.out").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << readwhole((work / "kit.out").string());

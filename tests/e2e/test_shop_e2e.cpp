@@ -1,9 +1,10 @@
 // Shops in play, on a small kit-built game (tests/fixtures/shops): the party
 // starts on (3, 2) facing down at the shopkeeper, whose box opens shop 0
-// (Buy, Sell, Hire, Inn, Save; potions unlimited, three swords, a shield for
-// a pearl, Bram for hire). To the left the innkeeper (25 gold), to the right
-// a buyer of swords (shop 1, selling only), above a villager whose script
-// opens shop 0 with command 37.
+// (Buy, Sell, Hire, Inn, Equip, Save, Map, Team; potions unlimited, three
+// swords, a shield for a pearl, Bram for hire). To the left the innkeeper
+// (25 gold), to the right a buyer of swords (shop 1, selling only), above a
+// villager whose script opens the inn (shop 2: Inn, Save) with command 37;
+// a stay there runs the inn's script, which sets global 10.
 #include "e2e/e2e_util.h"
 #include "e2e/fixturegame.h"
 #include "gamefixture.h"
@@ -30,15 +31,24 @@ uint32_t pagechecksum(const std::string& bmp)
 
 struct Shops : ::testing::Test {
     static inline TempDir* built = nullptr;
+    // The same game with its title screen and load menu shown.
+    static inline TempDir* titled = nullptr;
     static void SetUpTestSuite()
     {
         built = new TempDir;
         e2e::buildfixture("shops", built->path, built->path / "shops.rpg");
+        titled = new TempDir;
+        e2e::buildfixture("shops", titled->path, titled->path / "shops.rpg", [](const fs::path& src) {
+            auto game = nlohmann::json::parse(e2e::readwhole((src / "game.json").string()));
+            game["general"]["options"] = {"caterpillar"};
+            std::ofstream(src / "game.json") << game.dump();
+        });
     }
     static void TearDownTestSuite()
     {
         delete built;
-        built = nullptr;
+        delete titled;
+        built = titled = nullptr;
     }
 
     TempDir dir;
@@ -124,16 +134,51 @@ TEST_F(Shops, StayAtTheInn)
     EXPECT_EQ(c["gold"], 200);
 }
 
-// Script command 37 opens the same shop; its stock survives saving from the
-// shop's Save entry into slot 1.
-TEST_F(Shops, CommandOpensTheShopAndTheStockIsSaved)
+// The shop front's borrowed screens: each shows, and each hands back to the
+// menu over a freshly drawn backdrop, the same page as before. Two frames
+// are compared at a time, for the cursor's two colours.
+TEST_F(Shops, EquipMapAndTeamFromTheShopFront)
 {
-    const std::string up = "5 up\n6\n10 space\n11\n";
-    const std::string buy = "20 space\n21\n30 down\n31\n35 space\n36\n45 esc\n46\n";
-    const std::string save = "50 down\n51\n52 down\n53\n54 down\n55\n56 down\n57\n60 space\n61\n70 down\n71\n75 space\n76\n";
-    auto j = play(up + buy + save + "90 esc\n91\n", 100);
-    EXPECT_EQ(j["gold"], 160);
-    EXPECT_EQ(j["shopstock"]["0"][1], 3);
+    const std::string equip = "30 down\n31\n33 down\n34\n36 down\n37\n39 down\n40\n42 space\n43\n55 esc\n56\n";
+    // Any key leaves the map overview; the shop front ignores left.
+    const std::string map = "60 down\n61\n63 down\n64\n66 space\n67\n75 left\n76\n";
+    const std::string team = "80 down\n81\n84 space\n85\n95 esc\n96\n";
+    std::string back;
+    for (int f = 100; f <= 118; f += 3) back += std::to_string(f) + " up\n" + std::to_string(f + 1) + "\n";
+    auto j = play(toshop + equip + map + team + back + "135 esc\n136\n", 140,
+                  {"--shot", "25:a.bmp", "--shot", "26:b.bmp", "--shot", "50:equip.bmp", "--shot", "90:team.bmp", "--shot",
+                   "125:c.bmp", "--shot", "126:d.bmp"});
+    EXPECT_EQ(j["gold"], 200);
+    EXPECT_EQ(j["textbox"], nullptr);   // left the shop, no box reopened
+    const std::set<uint32_t> front = {shot("a.bmp"), shot("b.bmp")};
+    EXPECT_EQ(front.size(), 2u);
+    EXPECT_EQ(front, (std::set<uint32_t>{shot("c.bmp"), shot("d.bmp")}));
+    for (const char* s : {"equip.bmp", "team.bmp"}) {
+        EXPECT_NE(shot(s), 0u) << s;
+        EXPECT_EQ(front.count(shot(s)), 0u) << s;
+    }
+    EXPECT_NE(shot("equip.bmp"), shot("team.bmp"));
+}
+
+// A sword from shop 0, then the inn over the villager's script: Save into
+// slot 1, then a stay, whose script closes the shop. The same game with its
+// title screen shown loads slot 1 and has the shop's stock as it was saved.
+TEST_F(Shops, SaveAtTheInnThenLoadFromTheTitle)
+{
+    const std::string buy = toshop + "30 space\n31\n40 down\n41\n45 space\n46\n55 esc\n56\n60 esc\n61\n";
+    const std::string inn = "65 up\n66\n70 space\n71\n";
+    const std::string save = "80 down\n81\n83 space\n84\n90 down\n91\n93 space\n94\n";
+    const std::string stay = "100 up\n101\n103 space\n104\n110 space\n111\n";
+    auto j = play(buy + inn + save + stay, 130, {"--shot", "78:inn.bmp", "--shot", "88:slots.bmp", "--shot", "106:stay.bmp"});
+    EXPECT_EQ(j["gold"], 200 - 40 - 30);
+    EXPECT_EQ(j["globals"][10], 1);            // the inn's script ran
+    EXPECT_EQ(j["shopstock"]["0"], (nlohmann::json{-1, 3, -1, -1}));
+    EXPECT_EQ(count(j, 2), 1);
+    const std::set<uint32_t> screens = {shot("inn.bmp"), shot("slots.bmp"), shot("stay.bmp")};
+    EXPECT_EQ(screens.size(), 3u);
+    EXPECT_EQ(screens.count(0), 0u);
+
+    // The save file as the kit reads it: slot 1 holds the state before the stay.
     ASSERT_TRUE(fs::exists(dir / "shops.sav"));
     const std::string cmd = std::string(VD_KIT) + " save-dump " + (dir / "shops.sav").string() + " > " + (dir / "dump.json").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -142,6 +187,14 @@ TEST_F(Shops, CommandOpensTheShopAndTheStockIsSaved)
     EXPECT_EQ(d[0]["slot"], 0);
     EXPECT_EQ(d[0]["gold"], 160);
     EXPECT_EQ(d[0]["shop_stock"], (nlohmann::json{{"0.0", -1}, {"0.1", 3}, {"0.2", -1}, {"0.3", -1}}));
+
+    fs::copy_file(titled->path / "shops.rpg", dir / "shops.rpg", fs::copy_options::overwrite_existing);
+    auto loaded = play("3 enter\n4\n15 enter\n16\n", 40);
+    EXPECT_EQ(loaded["gold"], 160);
+    EXPECT_EQ(loaded["globals"][10], 0);
+    EXPECT_EQ(loaded["shopstock"], j["shopstock"]);
+    EXPECT_EQ(loaded["inventory"], j["inventory"]);
+    EXPECT_EQ(loaded["partyslots"], j["partyslots"]);
 }
 
 } // namespace

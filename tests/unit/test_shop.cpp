@@ -59,13 +59,15 @@ struct ShopTest : ::testing::Test {
 TEST_F(ShopTest, RemainingStockIsSetOnceFromTheStartingStock)
 {
     // starting stock -> remaining as kept
-    const int starts[][2] = {{-1, -1}, {0, 1}, {2, 3}, {1, 2}};
-    for (int e = 0; e < 4; ++e) entry(e, 0, 1, 0, starts[e][0]);
-    shopstock[5][3] = 7;   // already known: kept
+    // (the most a saved game keeps is 32767: 32766 left)
+    const int starts[][2] = {{-1, -1}, {0, 1}, {2, 3}, {1, 2}, {32767, 32767}, {-7, -7}};
+    for (int e = 0; e < 6; ++e) entry(e, 0, 1, 0, starts[e][0]);
+    entry(6, 0, 1, 0, 5);
+    shopstock[5][6] = 7;   // already known: kept
     initstock(shop);
-    for (int e = 0; e < 3; ++e) EXPECT_EQ(left(e), starts[e][1]) << e;
-    EXPECT_EQ(left(3), 7);
-    EXPECT_EQ(left(4), 0);   // past the last entry: untouched
+    for (int e = 0; e < 6; ++e) EXPECT_EQ(left(e), starts[e][1]) << e;
+    EXPECT_EQ(left(6), 7);
+    EXPECT_EQ(left(7), 0);   // past the last entry: untouched
 }
 
 TEST_F(ShopTest, HiddenEntriesAgainstUnaffordableOnes)
@@ -293,7 +295,7 @@ TEST_F(SellTest, TradeLinesInTheInfo)
 TEST_F(SellTest, EachSaleRule)
 {
     // rule, remaining before, remaining after
-    const int cases[][3] = {{0, 3, 3}, {1, 3, -1}, {2, 1, 2}, {2, 4, 5}, {2, -1, -1}};
+    const int cases[][3] = {{0, 3, 3}, {1, 3, -1}, {2, 1, 2}, {2, 4, 5}, {2, -1, -1}, {2, 32767, 32767}};
     for (auto [rule, before, after] : cases) {
         allocatestate();
         additem(2, 1);

@@ -2,6 +2,7 @@
 // inn's answer and price, the services a shop offers and its Exit entry.
 #include "state/exit.h"
 #include "gamefixture.h"
+#include "item.h"
 #include "gfx/display.h"
 #include "gfx/replay.h"
 #include "gfx/video.h"
@@ -11,10 +12,12 @@
 #include "state/gamestate.h"
 #include "state/runopts.h"
 #include "state/session.h"
+#include "world/inventory.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -119,13 +122,64 @@ TEST_F(ShopScreens, TheFrontListsItsServicesInOrderThenExit)
     ShopFront bad(100, 0);
     EXPECT_EQ(run(bad, 5), 0);
 
-    // A shop with a single service opens it at once and ends with it.
+    // A shop with a single service opens it at once and ends with it; the
+    // stay heals the party.
     gold = 30;
+    partyslots[0] = 1;
+    herostats[0].max[statword::hp] = 40;
+    herostats[0].cur[statword::hp] = 5;
     keys("5 space\n6\n");
     ShopFront inn(2, 0);
     EXPECT_EQ(run(inn, 10), 0);
     EXPECT_EQ(gold, 20);
+    EXPECT_EQ(herostats[0].cur[statword::hp], 40);
     EXPECT_EQ(inn.fadecountdown, 1);   // the stay fades out and back in
+}
+
+// Twenty potions, two of them behind a tag that is off and the last one the
+// only one left: the cursor steps over the hidden ones, the list of fifteen
+// lines follows it, and a sell-out moves it to the entry before.
+TEST_F(ShopScreens, TheBuyListStepsOverHiddenEntriesAndFollowsTheCursor)
+{
+    game.addgamelump("itm", encodeitems({{"items", {{{"name", "Fists"}}, {{"name", "Potion"}, {"value", 4}}}}}));
+    game.writefolder(dir.path);
+    Shop shop;
+    shop.number = 3;
+    shop.last = 19;
+    for (int e = 0; e < 20; ++e) {
+        StockEntry& w = shop.entries[static_cast<size_t>(e)];
+        w[stockword::number] = 1;
+        w[stockword::price] = 1;
+        w[stockword::startstock] = e == 19 ? 1 : -1;
+        if (e == 1 || e == 5) w[stockword::buytag] = 40;
+        shop.names[static_cast<size_t>(e)] = "P" + std::to_string(e);
+    }
+    gold = 100;
+    std::string log;
+    for (int f = 1; f < 36; f += 2) log += std::to_string(f) + " down\n" + std::to_string(f + 1) + "\n";
+    keys(log + "40 space\n41\n45 up\n46\n50 esc\n51\n");
+    BuyScreen s(shop, shopmode::buy);
+    startscreen(s);
+    EXPECT_EQ(s.cursor, 0);
+    auto until = [&](int frame) {
+        while (framecount() < frame) ASSERT_TRUE(runframe(s)) << framecount();
+    };
+    until(37);
+    // 18 offered entries (0, 2-4, 6-19): the cursor on the last, on the
+    // 15th line of a list that starts at entry 4.
+    EXPECT_EQ(s.cursor, 19);
+    EXPECT_EQ(s.top, 4);
+    EXPECT_EQ(s.details[0], "P19");
+    until(43);
+    EXPECT_EQ(gold, 99);
+    EXPECT_EQ(countitem(1), 1);
+    EXPECT_EQ(shopstock[3][19], 1);             // sold out
+    EXPECT_TRUE(s.offer.hidden[19]);
+    EXPECT_EQ(s.cursor, 18);
+    until(48);
+    EXPECT_EQ(s.cursor, 17);
+    EXPECT_EQ(s.top, 4);
+    EXPECT_LT(run(s, 10), 10);                  // cancel leaves
 }
 
 } // namespace

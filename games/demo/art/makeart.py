@@ -401,6 +401,7 @@ def main():
     walker("cato.png", (GREY, 12), (PURPLE, 9), (BROWN, 5))
     walker("carpenter.png", (RED, 6), (WOOD, 9), (BLUE, 5))
     walker("hermit.png", (WHITE, 14), (GREEN, 5), (BROWN, 4))
+    walker("tess.png", (RED, 9), (STONE, 8), (BROWN, 4))
     framesheet("boat.png", boat)
     framesheet("griffin.png", griffin)
     framesheet("dog.png", dog)

@@ -114,6 +114,7 @@ void carryoutscriptrequests()
         r.usenpc = false;
         int n = scripthooks.npcinstance ? scripthooks.npcinstance(r.npcref) : -1;
         if (n >= 0) usenpc(2, n);
+        else debuglog("usenpc: NPC reference " + std::to_string(r.npcref) + " names no NPC");
     }
     if (r.loadslot >= 1 && r.loadslot <= savefileslots) walk.loadrequest = r.loadslot;
     r.loadslot = -1;
@@ -339,7 +340,10 @@ void walkabout()
         if (walk.loadrequest > 0) carryoutloadrequest();                                     // 12
         if (!gameover) {                                                                       // 13
             const int formation = encountercheck();
-            if (formation >= 0) fightbattle(formation);
+            if (formation >= 0) {
+                fightbattle(formation);
+                walk.encountercountdown = randomcountdown();
+            }
         }
         if (gameover) {                                                                        // 14
             walk.box.showing = 0;

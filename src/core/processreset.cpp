@@ -2,7 +2,11 @@
 
 #include "audio/audio.h"
 #include "audio/audiostate.h"
+#include "battle/battle.h"
+#include "battle/battlestate.h"
+#include "battle/battleview.h"
 #include "gfx/replay.h"
+#include "save/slotmenu.h"
 #include "script/scriptengine.h"
 #include "state/exit.h"
 #include "state/gamestate.h"
@@ -26,4 +30,9 @@ void resetprocess()
     clearscriptengine();
     scriptrequests = ScriptRequests{};
     resultregister = 0;
+    activebattle = nullptr;
+    lastbattle = LastBattle{};
+    bview = BattleView{};
+    learnedspells.fill(0);
+    rememberedslot = 0;
 }

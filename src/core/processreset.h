@@ -4,5 +4,6 @@
 #pragma once
 
 // Exit and frame state, input logs and run options, the audio layer, the game
-// state, the walking state and the script engine.
+// state, the walking state, the script engine, the last and running battle
+// with its view and the spells it taught, and the remembered save slot.
 void resetprocess();

@@ -165,7 +165,7 @@ void startinputlog()
 {
     std::string why;
     if (startinputlog(&why)) return;
-    platform::errorline(why);
+    platform::errorline("veldante: " + why);
     exitprogram(false, 1);
 }
 

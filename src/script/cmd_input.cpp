@@ -62,6 +62,7 @@ bool inputcommands(int32_t id)
         if (a >= 1 && a <= 127) resultregister = keyval(a) != 0 ? 1 : 0;
         else if (a >= 128 && a <= 143) resultregister = joybutton(cmdarg(1, 0), a - 128);
         else if (a >= 144 && a <= 147) resultregister = joypush(cmdarg(1, 0), a - 144);
+        else commandrefused(id, "no key or joystick code" + numtext(a));
         return true;
     case cmd::joystickbutton: resultregister = joybutton(cmdarg(1, 0), std::clamp(wrapsub(a, 1), 0, 15)); return true;
     case cmd::joystickaxis: {

@@ -5,6 +5,7 @@
 #include "audio/audio.h"
 #include "audio/musicformat.h"
 #include "gfx/text.h"
+#include "util/debuglog.h"
 
 #include <algorithm>
 
@@ -27,9 +28,14 @@ bool soundcommands(int32_t id)
     const int32_t a = cmdarg(0);
     switch (id) {
     case cmd::playsong:
-        // A song with no file leaves the music as it was.
-        if (a < 0 || findsongfile(a).empty()) commandrefused(id, "no song" + numtext(a));
-        else playsong(a);
+        // A song with no file leaves the old music playing, but it becomes
+        // the current song all the same; a negative number is refused.
+        if (a < 0) {
+            commandrefused(id, "no song" + numtext(a));
+            return true;
+        }
+        if (findsongfile(a).empty()) debuglog("playsong: song" + numtext(a) + " has no file; the music plays on");
+        playsong(a);
         return true;
     case cmd::stopsong: stopsong(); return true;
     case cmd::currentsong: resultregister = currentsong(); return true;
@@ -45,6 +51,7 @@ bool soundcommands(int32_t id)
     case cmd::setmusicvolume: setmusicvolume(std::clamp(a, 0, 255) / 16); return true;
     case cmd::soundisplaying:
         if (a >= 1 && a <= countedeffects) resultregister = sfxplaying(a - 1) ? 1 : 0;
+        else commandrefused(id, "no counted sound effect" + numtext(a));
         return true;
     case cmd::soundcount: resultregister = countedeffects; return true;
     default: return false;

@@ -27,6 +27,8 @@ int32_t arg(int i) { return commandargs[static_cast<size_t>(i)]; }
 // waitforkey with no key named waits for any key.
 constexpr int32_t anykey = -1;
 void waitnow() { enterwait(top()); }
+// The one debug-log line of an argument a command will not take.
+void refused(const char* what, int32_t value) { debuglog(std::string(what) + " " + std::to_string(value) + " out of range"); }
 void suspendflag(int bit, bool on) { setbit(gen.words.data(), gen.size() - 1, genword::suspend, bit, on); }
 
 // Clearing the trail suspension spreads each hero's trail evenly again.
@@ -60,7 +62,11 @@ bool maincommands(int32_t id)
     case cmd::showtextbox: scriptrequests.textbox = arg(0); return true;
     case cmd::usedoor: scriptrequests.door = arg(0); waitnow(); return true;
     case cmd::fightformation:
-        if (arg(0) > gen.get(37)) { resultregister = -1; return true; }
+        if (arg(0) > gen.get(37)) {
+            debuglog("fightformation: formation " + std::to_string(arg(0)) + " out of range");
+            resultregister = -1;
+            return true;
+        }
         scriptrequests.battle = arg(0);
         waitnow();
         return true;
@@ -89,9 +95,20 @@ bool generalcommands(int32_t id)
     case cmd::cleannoop: reportscripterror("encountered clean noop"); return true;
     case cmd::wait: if (commandarg(0, 1) >= 1) waitnow(); return true;
     case cmd::waitforkey: commandarg(0, anykey); waitnow(); return true;
-    case cmd::waitforall: case cmd::waitforcamera: case cmd::waitforscancode: waitnow(); return true;
-    case cmd::waitforhero: if (a >= 0 && a <= 3) waitnow(); return true;
-    case cmd::waitfornpc: if (a >= -300 && a <= 35) waitnow(); return true;
+    case cmd::waitforall: case cmd::waitforcamera: waitnow(); return true;
+    case cmd::waitforscancode:
+        // A code no key has still waits, as the script asked: for good.
+        if (a < 1 || a > 127) refused("waitforscancode: scan code", a);
+        waitnow();
+        return true;
+    case cmd::waitforhero:
+        if (a >= 0 && a <= 3) waitnow();
+        else refused("waitforhero: hero", a);
+        return true;
+    case cmd::waitfornpc:
+        if (a >= -300 && a <= 35) waitnow();
+        else refused("waitfornpc: NPC reference", a);
+        return true;
     case cmd::waitfortextbox: if (!genbit(genword::suspend, suspendbit::boxadvance)) waitnow(); return true;
     case cmd::runscriptbyid: {
         int sid = a;
@@ -108,6 +125,8 @@ bool generalcommands(int32_t id)
         if (a >= 2) {
             settag(a, b != 0);
             if (scripthooks.refreshnpcvisibility) scripthooks.refreshnpcvisibility();
+        } else {
+            refused("settag: tag", a);
         }
         return true;
     case cmd::readglobal:
@@ -124,7 +143,10 @@ bool generalcommands(int32_t id)
         if (gold >= a) { gold = wrapsub(gold, a); resultregister = -1; }
         return true;
     case cmd::partymoney: resultregister = gold; return true;
-    case cmd::setmoney: if (a >= 0) gold = a; return true;
+    case cmd::setmoney:
+        if (a >= 0) gold = a;
+        else refused("setmoney: amount", a);
+        return true;
     default: return false;
     }
 }
@@ -153,10 +175,19 @@ bool generaldatacommands(int32_t id)
     case cmd::suspendmapmusic: suspendflag(suspendbit::mapmusic, true); return true;
     case cmd::resumemapmusic: suspendflag(suspendbit::mapmusic, false); return true;
     case cmd::setdeathscript: gen[genword::gameoverscript] = std::max(commandarg(0, 0), 0); return true;
-    case cmd::readgeneral: if (a >= 0 && a <= 104) resultregister = gen.get(a); return true;
-    case cmd::writegeneral: if (a >= 0 && a <= 104) gen[a] = b; return true;
+    case cmd::readgeneral:
+        if (a >= 0 && a <= 104) resultregister = gen.get(a);
+        else refused("readgeneral: word", a);
+        return true;
+    case cmd::writegeneral:
+        if (a >= 0 && a <= 104) gen[a] = b;
+        else refused("writegeneral: word", a);
+        return true;
     case cmd::settimer: {
-        if (a < 0 || a > 15) return true;
+        if (a < 0 || a > 15) {
+            refused("settimer: timer", a);
+            return true;
+        }
         ScriptTimer& t = timers[static_cast<size_t>(a)];
         const int32_t c = arg(2), d = arg(3), e = arg(4), f = arg(5);
         int n = currentargc;
@@ -169,8 +200,14 @@ bool generaldatacommands(int32_t id)
         if (t.speed < -1) t.speed = wrapsub(wrapneg(t.speed), 1);
         return true;
     }
-    case cmd::stoptimer: if (a >= 0 && a <= 15) timers[static_cast<size_t>(a)].speed = 0; return true;
-    case cmd::readtimer: if (a >= 0 && a <= 15) resultregister = timers[static_cast<size_t>(a)].count; return true;
+    case cmd::stoptimer:
+        if (a >= 0 && a <= 15) timers[static_cast<size_t>(a)].speed = 0;
+        else refused("stoptimer: timer", a);
+        return true;
+    case cmd::readtimer:
+        if (a >= 0 && a <= 15) resultregister = timers[static_cast<size_t>(a)].count;
+        else refused("readtimer: timer", a);
+        return true;
     case cmd::days: resultregister = gen.get(51); return true;
     case cmd::hours: resultregister = gen.get(52); return true;
     case cmd::minutes: resultregister = gen.get(53); return true;

@@ -3,6 +3,7 @@
 #include "script/scriptcore.h"
 #include "state/gamestate.h"
 #include "util/arith.h"
+#include "util/debuglog.h"
 #include "world/camera.h"
 #include "world/scripthooks.h"
 
@@ -25,7 +26,10 @@ bool cameracommands(int32_t id)
         return true;
     case cmd::camerafollowsnpc: {
         int n = npcreference(a);
-        if (n < 0) return true;
+        if (n < 0) {
+            debuglog("camerafollowsnpc: NPC reference " + std::to_string(a) + " names no NPC");
+            return true;
+        }
         gen[genword::cameramode] = cameramode::npc;
         gen[genword::cameraarg1] = n;
         return true;

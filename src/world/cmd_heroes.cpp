@@ -43,6 +43,22 @@ int slotofhero(int32_t hero)
     return -1;
 }
 
+// The roster slot of a hero a command acts on, or -1 (logged).
+int rosterhero(int32_t hero, const char* what)
+{
+    const int s = slotofhero(hero);
+    if (s < 0) debuglog(std::string(what) + ": hero " + std::to_string(hero) + " is not in the roster");
+    return s;
+}
+
+bool validspell(int32_t list, int32_t pos, const char* what)
+{
+    if (list >= 0 && list <= 3 && pos >= 0 && pos <= 23) return true;
+    debuglog(std::string(what) + ": spell list " + std::to_string(list) + " position " + std::to_string(pos) +
+             " out of range");
+    return false;
+}
+
 int rostercount()
 {
     int n = 0;
@@ -198,7 +214,7 @@ bool rostercommands(int32_t id)
         return true;
     }
     case cmd::herobyslot:
-        resultregister = (a >= 0 && a <= lastslot && occupied(a)) ? heroin(a) : -1;
+        resultregister = (validslot(a, "herobyslot") && occupied(a)) ? heroin(a) : -1;
         return true;
     case cmd::herobyrank: {
         resultregister = -1;
@@ -209,7 +225,10 @@ bool rostercommands(int32_t id)
     }
     case cmd::findhero: resultregister = slotofhero(a); return true;
     case cmd::addhero: {
-        if (a < 0) return true;
+        if (a < 0) {
+            debuglog("addhero: hero " + std::to_string(a) + " out of range");
+            return true;
+        }
         for (int s = 0; s < joinslots; ++s) {
             if (occupied(s)) continue;
             addhero(wrapadd(a, 1), s);
@@ -220,16 +239,24 @@ bool rostercommands(int32_t id)
         return true;
     }
     case cmd::deletehero: {
-        const int s = slotofhero(std::clamp(a, 0, maxheroes - 1));
-        if (s < 0 || rostercount() < 2) return true;
+        const int s = rosterhero(std::clamp(a, 0, maxheroes - 1), "deletehero");
+        if (s < 0) return true;
+        if (rostercount() < 2) {
+            debuglog("deletehero: hero " + std::to_string(heroin(s)) + " is the only hero");
+            return true;
+        }
         partyslots[us(s)] = 0;
         refillparty();
         partychanged();
         return true;
     }
     case cmd::swapouthero: {
-        const int s = slotofhero(a);
-        if (s < 0 || locked(s)) return true;
+        const int s = rosterhero(a, "swapouthero");
+        if (s < 0) return true;
+        if (locked(s)) {
+            debuglog("swapouthero: hero " + std::to_string(a) + " is locked");
+            return true;
+        }
         for (int t = lastslot; t >= 4; --t)
             if (!occupied(t)) {
                 swapslots(s, t);
@@ -240,14 +267,18 @@ bool rostercommands(int32_t id)
         return true;
     }
     case cmd::swapinhero: {
-        const int s = slotofhero(a);
-        if (s < 4) return true;   // not found, or already active
+        const int s = rosterhero(a, "swapinhero");
+        if (s < 4) {
+            if (s >= 0) debuglog("swapinhero: hero " + std::to_string(a) + " is already in the active party");
+            return true;
+        }
         for (int t = 0; t < 4; ++t)
             if (!occupied(t)) {
                 swapslots(s, t);
                 partychanged();
-                break;
+                return true;
             }
+        debuglog("swapinhero: the active party is full");
         return true;
     }
     case cmd::swapbyposition:
@@ -256,10 +287,15 @@ bool rostercommands(int32_t id)
         return true;
     case cmd::lockhero:
     case cmd::unlockhero:
-        if (const int s = slotofhero(a); s >= 0) setbit(lockedslots, 0, s, id == cmd::lockhero);
+        if (const int s = rosterhero(a, id == cmd::lockhero ? "lockhero" : "unlockhero"); s >= 0)
+            setbit(lockedslots, 0, s, id == cmd::lockhero);
         return true;
     case cmd::renamehero:
-        if (!validslot(a, "renamehero") || !occupied(a)) return true;
+        if (!validslot(a, "renamehero")) return true;
+        if (!occupied(a)) {
+            debuglog("renamehero: roster slot " + std::to_string(a) + " is empty");
+            return true;
+        }
         if (openrenamescreen) openrenamescreen(a);
         else debuglog("renamehero: no naming screen");
         return true;
@@ -331,7 +367,11 @@ bool statcommands(int32_t id)
         if (validslot(a, "checkequipment")) resultregister = equipment[us(a)][us(equipplace(b))] - 1;
         return true;
     case cmd::equipwhere: {
-        if (!validslot(a, "equipwhere") || !occupied(a)) return true;
+        if (!validslot(a, "equipwhere")) return true;
+        if (!occupied(a)) {
+            debuglog("equipwhere: roster slot " + std::to_string(a) + " is empty");
+            return true;
+        }
         std::array<int32_t, itemwords> w{};
         loaditemrecord(w.data(), itemwords, std::clamp(b, 0, 255));
         if (readbit(w, 66, heroin(a))) resultregister = w[49];
@@ -340,6 +380,7 @@ bool statcommands(int32_t id)
     case cmd::teachspell: resultregister = learnspell(std::clamp(a, 0, lastslot), b, c, true) ? 1 : 0; return true;
     case cmd::canlearnspell:
         if (b >= 1) resultregister = learnspell(std::clamp(a, 0, lastslot), b, c, false) ? 1 : 0;
+        else debuglog("canlearnspell: spell " + std::to_string(b) + " out of range");
         return true;
     case cmd::forgetspell: {
         bool found = false;
@@ -354,12 +395,13 @@ bool statcommands(int32_t id)
     }
     case cmd::knowsspell: resultregister = knowsspell(std::clamp(a, 0, lastslot), b) ? 1 : 0; return true;
     case cmd::readspell:
-        if (validslot(a, "readspell") && b >= 0 && b <= 3 && c >= 0 && c <= 23)
+        if (validslot(a, "readspell") && validspell(b, c, "readspell"))
             resultregister = spelllists[us(a)][us(b)][us(c)];
         return true;
     case cmd::writespell:
-        if (validslot(a, "writespell") && b >= 0 && b <= 3 && c >= 0 && c <= 23 && d >= 0)
-            spelllists[us(a)][us(b)][us(c)] = d;
+        if (!validslot(a, "writespell") || !validspell(b, c, "writespell")) return true;
+        if (d >= 0) spelllists[us(a)][us(b)][us(c)] = d;
+        else debuglog("writespell: entry " + std::to_string(d) + " out of range");
         return true;
     default: return false;
     }

@@ -156,6 +156,7 @@ bool mapcommands(int32_t id)
     case cmd::readformationsong:
         resultregister = -1;
         if (a >= 0 && a < gen.get(37)) resultregister = readword(lumppath("for"), formationwords, a, 33);
+        else debuglog("readformationsong: formation " + std::to_string(a) + " out of range");
         return true;
     case cmd::setformationbackdrop:
         if (a >= 0 && a < gen.get(37) && b >= 0 && b <= gen.get(172))

@@ -41,13 +41,12 @@ int encountercheck()
     readrecord(rec, lumppath("efs"), 25, set - 1);
     const int n = static_cast<int>(std::floor(randomrange(19, 27) * randomreal()));
     const int formation = pickformation(rec.data(), n);
+    // A battle comes first and draws its own random numbers; the caller
+    // starts the next countdown after it.
+    if (formation >= 0 && gmap[mapword::insteadofbattle] <= 0) return formation;
+    if (formation >= 0) startscript(gmap[mapword::insteadofbattle], "rand-battle", {formation, set});
     walk.encountercountdown = randomcountdown();
-    if (formation < 0) return -1;
-    if (gmap[mapword::insteadofbattle] > 0) {
-        startscript(gmap[mapword::insteadofbattle], "rand-battle", {formation, set});
-        return -1;
-    }
-    return formation;
+    return -1;
 }
 
 static DumpSection dumpencounter("encounter", [](nlohmann::json& out) {

@@ -127,7 +127,12 @@ TEST_F(Fight, AnEncounterComesAfterTheCountedSteps)
     ASSERT_FALSE(j["battle"].is_null());
     EXPECT_EQ(j["battle"]["formation"], 0);
     EXPECT_EQ(j["trail"][0]["x"], (4 - steps) * 20);
-    EXPECT_GE(j["encounter"]["countdown"], 40);          // a new countdown for the next one
+    EXPECT_EQ(j["encounter"]["countdown"], 0);           // the next countdown comes after the fight
+
+    auto fled = play("5 left\n70 esc\n200\n", 220);
+    ASSERT_TRUE(fled["battle"].is_null());
+    EXPECT_EQ(fled["lastbattle"]["result"], "fled");
+    EXPECT_GE(fled["encounter"]["countdown"], 40);       // a new countdown for the next one
 }
 
 // The script's fight: Fire from the spell list on the lower bat, chosen with

@@ -9,9 +9,13 @@
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "platform/audio.h"
+#include "platform/display.h"
 #include "platform/platform.h"
+#include "world/preparemap.h"
+#include "world/walkabout.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -61,9 +65,11 @@ TEST_F(MediaCommands, SongsAndVolume)
     EXPECT_EQ(eval("(currentsong)"), 2);
     auto calls = take();
     EXPECT_TRUE(called(calls, "playmusic")) << ::testing::PrintToString(calls);
-    eval("(playsong 7)");   // no such song: the music goes on
-    eval("(playsong -1)");
-    EXPECT_EQ(eval("(currentsong)"), 2);
+    eval("(playsong 7)");   // no such song: the music goes on, 7 is the current song
+    EXPECT_EQ(eval("(currentsong)"), 7);
+    EXPECT_FALSE(called(take(), "playmusic"));
+    eval("(playsong -1)");  // refused
+    EXPECT_EQ(eval("(currentsong)"), 7);
     eval("(stopsong)");
     EXPECT_EQ(eval("(currentsong)"), -1);
 
@@ -157,6 +163,88 @@ TEST_F(MediaCommands, ClockAndReseedingTheRandomNumbers)
     EXPECT_NE(first, other);
     EXPECT_EQ(eval("(random 5 5)"), 5);
     EXPECT_EQ(eval("(random 5 4)"), 5);
+}
+
+// The mouse as the headless display reports it: page pixels, kept inside
+// the area the script gives.
+TEST_F(MediaCommands, MouseAsTheDisplayMapsIt)
+{
+    ASSERT_TRUE(startdisplay());
+    startinput();
+    platform::RawMouse m;
+    m.buttons = -1;
+    platform::setscriptedmouse(m);
+    EXPECT_EQ(eval("(initmouse)"), 0) << "no mouse";
+    m.x = 5000;
+    m.y = 10;
+    m.buttons = 2;
+    platform::setscriptedmouse(m);
+    EXPECT_EQ(eval("(initmouse)"), 1);
+    EXPECT_EQ(eval("(mousex)"), 319) << "initmouse limits the pointer to the screen";
+    const std::pair<const char*, int32_t> cases[] = {
+        {"(mousebutton 1)", 1}, {"(mousebutton 0)", 0}, {"(mousebutton 2)", 0}, {"(mousebutton -1)", 0},
+    };
+    for (const auto& [expr, want] : cases) EXPECT_EQ(eval(expr), want) << expr;
+    eval("(mouseregion 10 100 30 50)");
+    EXPECT_EQ(eval("(mousex)"), 100);
+    EXPECT_EQ(eval("(mousey)"), 30);
+    eval("(mouseregion 0 319 0 199)");
+    eval("(putmouse 50 20)");
+    EXPECT_EQ(eval("(mousex)"), 50);
+    EXPECT_EQ(eval("(mousey)"), 20);
+    resetdisplay();
+}
+
+TEST_F(MediaCommands, WaitForScanCodeEndsOnANewPressOfThatKey)
+{
+    platform::setheadless(false);
+    resetdisplay();
+    startinput();
+    install("(global r 0) (script 1 s () (waitforscancode 30) (setvar r 1))");
+    run(1, 2);
+    EXPECT_EQ(globals[0], 0);
+    keyevent(31, true);
+    setkeys();
+    interpreterstep();
+    EXPECT_EQ(globals[0], 0) << "another key";
+    keyevent(30, true);
+    setkeys();
+    interpreterstep();
+    EXPECT_EQ(globals[0], 1);
+}
+
+TEST_F(MediaCommands, WallClockSecondAndDay)
+{
+    // Read within one second of the wall clock, so both sides agree.
+    for (int tries = 0; tries < 5; ++tries) {
+        const std::time_t before = std::time(nullptr);
+        const int32_t second = eval("(systemsecond)"), day = eval("(systemday)");
+        if (std::time(nullptr) != before) continue;
+        std::tm now{};
+        localtime_r(&before, &now);
+        EXPECT_EQ(second, now.tm_sec);
+        EXPECT_EQ(day, now.tm_mday);
+        return;
+    }
+    FAIL() << "the clock never stood still for a second";
+}
+
+// Suspend bit 9: entering a map leaves the music alone. Map 0's header asks
+// for song 2.
+TEST_F(MediaCommands, MapMusicSuspendedKeepsTheSongOnAMapChange)
+{
+    writefile("song2.ogg", Bytes{'O', 'g', 'g', 'S'});
+    Bytes header(80, 0);
+    header[2 * mapword::music] = 3;
+    writefile("test.map", header);
+    for (bool suspended : {true, false}) {
+        SCOPED_TRACE(suspended);
+        eval("(stopsong)");
+        eval(suspended ? "(suspendmapmusic)" : "(resumemapmusic)");
+        walk.currentmap = 0;
+        preparemap();
+        EXPECT_EQ(currentsong(), suspended ? -1 : 2);
+    }
 }
 
 } // namespace

@@ -116,7 +116,13 @@ TEST_F(StringCommands, NamesFromTheGameFiles)
     songs[32] = 3;
     std::memcpy(&songs[34], "Sea", 3);
     writelump("songdata.bin", songs);
+    // Attack 1: its name's length at word 24, the characters from word 26.
+    std::vector<uint8_t> attacks(160, 0);
+    attacks[80 + 48] = 4;
+    for (int i = 0; i < 4; ++i) attacks[static_cast<size_t>(80 + 52 + 2 * i)] = static_cast<uint8_t>("Fire"[i]);
+    writelump("test.dt6", attacks);
     gen[0] = 1;
+    gen[34] = 1;
 
     struct Case {
         const char* expr;
@@ -128,6 +134,8 @@ TEST_F(StringCommands, NamesFromTheGameFiles)
         {"(getmapname 0 1)", 1, "Cave"},   {"(getmapname 0 2)", 0, ""},   // past general data word 0
         {"(getsongname 0 1)", 0, "Sea"},   {"(getsongname 0 9)", 0, ""},
         {"(getglobalstring 0 160)", 0, ""},
+        {"(getattackname 0 1)", 1, "Fire"}, {"(getattackname 0 2)", 0, ""},   // past general data word 34
+        {"(getattackname 0 -1)", 0, ""},    {"(getattackname 32 1)", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expr);

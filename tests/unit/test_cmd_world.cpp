@@ -17,6 +17,13 @@
 #include "world/party.h"
 #include "world/walkabout.h"
 
+#include "world/camera.h"
+#include "gamefixture.h"
+#include "world/screenhooks.h"
+#include "world/textbox.h"
+#include "gfx/video.h"
+
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -28,7 +35,18 @@ struct Row {
     std::function<void()> before;
     int32_t result;
     std::function<void()> after;
+    // A refused argument: the one debug-log line the command leaves, which
+    // holds this text.
+    const char* log = nullptr;
 };
+
+std::vector<std::string> loglines()
+{
+    std::ifstream in("g_debug.txt");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
 
 int cell(const std::array<int32_t, 48003>& g, int x, int y, int layer)
 {
@@ -83,14 +101,23 @@ protected:
     std::function<void()> files;
     void table(const std::vector<Row>& rows)
     {
+        const TempDir here(true);   // a debug log of this test's own
         for (const Row& r : rows) {
             SCOPED_TRACE(r.what);
             TearDown();
             SetUp();
             if (files) files();
             if (r.before) r.before();
+            const size_t logged = loglines().size();
             EXPECT_EQ(run(r.id, r.args), r.result);
             if (r.after) r.after();
+            if (r.log) {
+                const std::vector<std::string> lines = loglines();
+                EXPECT_EQ(lines.size(), logged + 1) << "one log line for a refused argument";
+                if (lines.size() > logged) {
+                    EXPECT_NE(lines.back().find(r.log), std::string::npos) << lines.back();
+                }
+            }
         }
     }
 };
@@ -389,6 +416,239 @@ TEST_F(WorldCommands, FormationAndEnemyRecords)
     EXPECT_EQ(back[32], 4);
     ASSERT_TRUE(readrecord(back.data(), 40, (dir / "test.for").string(), 40, 0));
     EXPECT_EQ(back[32], 0);
+}
+
+TEST_F(WorldCommands, PositionsPicturesAndFrames)
+{
+    auto pictures = [] {
+        herostats[2].cur[statword::walkpicture] = 4;
+        herostats[2].max[statword::walkpicture] = 6;
+    };
+    table({
+        {"hero y tile", cmd::heroy, {0}, [] { traily[0] = 59; }, 2, {}},
+        {"hero x pixel", cmd::heropixelx, {2}, [] { trailx[10] = 77; }, 77, {}},
+        {"hero direction", cmd::herodirection, {1}, [] { traildir[5] = 3; }, 3, {}},
+        {"battle picture", cmd::getheropicture, {2, 0}, pictures, 4, {}},
+        {"walking picture", cmd::getheropicture, {2, 1}, pictures, 6, {}},
+        {"picture kind clamped to walking", cmd::getheropicture, {2, 5}, pictures, 6, {}},
+        {"money", cmd::partymoney, {}, [] { gold = 55; }, 55, {}},
+        {"NPC direction", cmd::npcdirection, {-3}, {}, 3, {}},
+        {"NPC x pixel", cmd::npcpixelx, {-3}, {}, 80, {}},
+        {"NPC y pixel through its definition", cmd::npcpixely, {1}, {}, 60, {}},
+        {"put an NPC at a pixel", cmd::putnpc, {-1, 7, -9}, {}, 0, [] {
+             EXPECT_EQ(npcs[0].x, 7);
+             EXPECT_EQ(npcs[0].y, -9);
+         }},
+        {"NPC frame", cmd::npcframe, {-1}, [] { npcs[0].walk = 2; }, 1, {}},
+        {"map height", cmd::mapheight, {}, {}, 5, {}},
+        {"animation offset", cmd::gettileanimationoffset, {1}, [] { tileanimstate[0][1] = 7; }, 7, {}},
+        {"play-time days", cmd::days, {}, [] { gen[51] = 3; }, 3, {}},
+        {"play-time hours", cmd::hours, {}, [] { gen[52] = 23; }, 23, {}},
+        {"play-time minutes", cmd::minutes, {}, [] { gen[53] = 59; }, 59, {}},
+    });
+}
+
+TEST_F(WorldCommands, Camera)
+{
+    auto mode = [](int m, std::vector<int32_t> words) {
+        EXPECT_EQ(gen[genword::cameramode], m);
+        for (size_t i = 0; i < words.size(); ++i) EXPECT_EQ(gen[genword::cameraarg1 + static_cast<int>(i)], words[i]) << i;
+    };
+    table({
+        {"follow an NPC instance", cmd::camerafollowsnpc, {-3}, {}, 0, [&] { mode(cameramode::npc, {2}); }},
+        {"reference 0: the first visible instance of definition 0", cmd::camerafollowsnpc, {0},
+         [] { gen[genword::cameraarg1] = 9; }, 0, [&] { mode(cameramode::npc, {0}); }},
+        {"pan: 20 / speed steps for each tile", cmd::pancamera, {1, 3, 7}, {}, 0, [&] { mode(cameramode::pan, {1, 9, 7}); }},
+        {"pan with a wild direction, negative tiles and speed", cmd::pancamera, {9, -2, -5}, {}, 0,
+         [&] { mode(cameramode::pan, {3, 0, 0}); }},
+        {"pan one tile at two pixels a step", cmd::pancamera, {0, 1, 2}, {}, 0, [&] { mode(cameramode::pan, {0, 10, 2}); }},
+        {"put the camera", cmd::putcamera, {33, -4}, [] { gen[genword::cameramode] = cameramode::pan; }, 0, [&] {
+             mode(cameramode::still, {});
+             EXPECT_EQ(camerax, 33);
+             EXPECT_EQ(cameray, -4);
+         }},
+        {"camera x", cmd::cameraxpixel, {}, [] { camerax = 120; }, 120, {}},
+        {"camera y", cmd::cameraypixel, {}, [] { cameray = -7; }, -7, {}},
+    });
+}
+
+TEST_F(WorldCommands, BackdropsAndTheTextBoxOnScreen)
+{
+    table({
+        {"word 50 holds the backdrop + 1", cmd::showbackdrop, {2}, [] { gen[100] = 5; }, 0,
+         [] { EXPECT_EQ(gen[genword::fullscreenpic], 3); }},
+        {"a backdrop past general data word 100", cmd::showbackdrop, {9}, [] { gen[100] = 5; }, 0,
+         [] { EXPECT_EQ(gen[genword::fullscreenpic], 5); }},
+        {"backdrop -1 is none", cmd::showbackdrop, {-1}, [] { gen[100] = 5; gen[genword::fullscreenpic] = 2; }, 0,
+         [] { EXPECT_EQ(gen[genword::fullscreenpic], 0); }},
+        {"hide the backdrop", cmd::hidebackdrop, {}, [] { gen[genword::fullscreenpic] = 3; }, 0,
+         [] { EXPECT_EQ(gen[genword::fullscreenpic], 0); }},
+        {"advance the box on screen: it ends", cmd::advancetextbox, {}, [] { walk.box.showing = 1; }, 0,
+         [] { EXPECT_EQ(walk.box.showing, 0); }},
+        {"advance with no box: nothing", cmd::advancetextbox, {}, {}, 0, [] { EXPECT_EQ(walk.box.showing, 0); }},
+    });
+}
+
+// Tileset 0 is all colour 1, tileset 1 all colour 2.
+TEST_F(WorldCommands, LoadTileset)
+{
+    files = [this] {
+        Bytes pages(2 * 64000, 1);
+        std::fill(pages.begin() + 64000, pages.end(), 2);
+        writefile("test.til", pages);
+    };
+    auto mapown = [] {
+        gmap[mapword::tileset] = 1;
+        tileanimstate[0][1] = 5;
+        tileanimstate[1][0] = 3;
+    };
+    table({
+        {"below 0: the map's own tileset, animation reset", cmd::loadtileset, {-1}, mapown, 0, [] {
+             EXPECT_EQ(readpixel(0, 0, 3), 2);
+             EXPECT_EQ(readpixel(319, 199, 3), 2);
+             EXPECT_EQ(tileanimstate[0][1] + tileanimstate[1][0], 0);
+         }},
+        {"a tileset by number", cmd::loadtileset, {0}, mapown, 0, [] { EXPECT_EQ(readpixel(5, 5, 3), 1); }},
+    });
+}
+
+TEST_F(WorldCommands, SuspendFlagsSetAndClearTheirBits)
+{
+    struct Pair {
+        int32_t set, clear;
+        int bit;
+    };
+    const Pair pairs[] = {
+        {cmd::suspendnpcs, cmd::resumenpcs, 0},           {cmd::suspendplayer, cmd::resumeplayer, 1},
+        {cmd::suspendobstruction, cmd::resumeobstruction, 2}, {cmd::suspendherowalls, cmd::resumeherowalls, 3},
+        {cmd::suspendnpcwalls, cmd::resumenpcwalls, 4},   {cmd::suspendcaterpillar, cmd::resumecaterpillar, 5},
+        {cmd::suspendtrail, cmd::resumetrail, 5},         {cmd::suspendrandomenemies, cmd::resumerandomenemies, 6},
+        {cmd::suspendencounters, cmd::resumeencounters, 6}, {cmd::suspendboxadvance, cmd::resumeboxadvance, 7},
+        {cmd::suspendoverlay, cmd::resumeoverlay, 8},     {cmd::suspendmapmusic, cmd::resumemapmusic, 9},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.set);
+        gen[genword::suspend] = 0;
+        run(p.set, {});
+        EXPECT_EQ(gen[genword::suspend], 1 << p.bit);
+        gen[genword::suspend] = 0x3FF;
+        run(p.clear, {});
+        EXPECT_EQ(gen[genword::suspend], 0x3FF & ~(1 << p.bit));
+    }
+}
+
+TEST_F(WorldCommands, ResumingTheTrailSpreadsItEvenly)
+{
+    for (int32_t id : {cmd::resumecaterpillar, cmd::resumetrail}) {
+        SCOPED_TRACE(id);
+        trailx.fill(0);
+        trailx[0] = 100;
+        trailx[5] = 20;
+        traildir[0] = 1;
+        run(id, {});
+        EXPECT_EQ((std::vector<int32_t>{trailx[1], trailx[2], trailx[3], trailx[4]}), (std::vector<int32_t>{80, 60, 40, 20 + 0}));
+        EXPECT_EQ(traildir[3], 1);
+    }
+}
+
+TEST_F(WorldCommands, RenameOpensTheNamingScreenForAnOccupiedSlot)
+{
+    static int named;
+    named = -1;
+    void (*const screen)(int) = openrenamescreen;
+    openrenamescreen = [](int slot) { named = slot; };
+    run(cmd::renamehero, {5});
+    EXPECT_EQ(named, 5);
+    named = -1;
+    run(cmd::renamehero, {1});   // empty slot
+    EXPECT_EQ(named, -1);
+    openrenamescreen = nullptr;   // a build with no naming screen: nothing, and no crash
+    run(cmd::renamehero, {0});
+    openrenamescreen = screen;
+}
+
+TEST_F(WorldCommands, UseNpcLeavesARequestAndWaitsATick)
+{
+    install("(script 1 s () (usenpc -3) (setnpcframe -3 1))");
+    ScriptTest::run(1);
+    EXPECT_TRUE(scriptrequests.usenpc);
+    EXPECT_EQ(scriptrequests.npcref, -3);
+    EXPECT_EQ(npcs[2].walk, 0) << "the script goes on only after the main loop's turn";
+    scriptrequests = ScriptRequests{};
+    interpreterstep();
+    EXPECT_EQ(npcs[2].walk, 2);
+}
+
+// Arguments a command will not take: it does nothing, returns what it
+// returns on failure, and leaves one line in the debug log.
+TEST_F(WorldCommands, RefusedArgumentsLeaveOneLogLine)
+{
+    auto nothingmoved = [] {
+        EXPECT_EQ(partyslots[0], 1);
+        EXPECT_EQ(partyslots[2], 3);
+        EXPECT_EQ(partyslots[5], 2);
+    };
+    table({
+        {"hero by a slot out of range", cmd::herobyslot, {41}, {}, -1, {}, "herobyslot"},
+        {"a negative hero joins nobody", cmd::addhero, {-1}, {}, 0, {}, "addhero"},
+        {"delete a hero not in the roster", cmd::deletehero, {7}, {}, 0, nothingmoved, "deletehero"},
+        {"delete the only hero", cmd::deletehero, {0}, [] { partyslots[2] = partyslots[5] = 0; }, 0,
+         [] { EXPECT_EQ(partyslots[0], 1); }, "only hero"},
+        {"swap out a hero not in the roster", cmd::swapouthero, {9}, {}, 0, nothingmoved, "swapouthero"},
+        {"swap out a locked hero", cmd::swapouthero, {0}, [] { setbit(lockedslots, 0, 0, true); }, 0, nothingmoved, "locked"},
+        {"swap in a hero not in the roster", cmd::swapinhero, {9}, {}, 0, nothingmoved, "swapinhero"},
+        {"swap in an active hero", cmd::swapinhero, {2}, {}, 0, nothingmoved, "already"},
+        {"swap in with the active party full", cmd::swapinhero, {1}, [] { partyslots[1] = partyslots[3] = 5; }, 0,
+         [] { EXPECT_EQ(partyslots[5], 2); }, "full"},
+        {"lock a hero not in the roster", cmd::lockhero, {9}, {}, 0, [] { EXPECT_EQ(lockedslots[0], 0); }, "lockhero"},
+        {"unlock a hero not in the roster", cmd::unlockhero, {9}, {}, 0, {}, "unlockhero"},
+        {"rename a slot out of range", cmd::renamehero, {41}, {}, 0, {}, "renamehero"},
+        {"rename an empty slot", cmd::renamehero, {1}, {}, 0, {}, "empty"},
+        {"read a spell list out of range", cmd::readspell, {0, 4, 0}, {}, 0, {}, "readspell"},
+        {"read a spell position out of range", cmd::readspell, {0, 0, 24}, {}, 0, {}, "readspell"},
+        {"write a negative spell", cmd::writespell, {0, 0, 0, -1}, {}, 0, [] { EXPECT_EQ(spelllists[0][0][0], 0); }, "writespell"},
+        {"write a spell position out of range", cmd::writespell, {0, 0, -1, 3}, {}, 0, {}, "writespell"},
+        {"can learn spell 0", cmd::canlearnspell, {0, 0, 0}, {}, 0, {}, "canlearnspell"},
+        {"picture of a slot out of range", cmd::getheropicture, {41, 0}, {}, 0, {}, "getheropicture"},
+        {"default weapon out of range", cmd::getdefaultweapon, {-1}, {}, 0, {}, "getdefaultweapon"},
+        {"where an item goes for an empty slot", cmd::equipwhere, {1, 0}, {}, 0, {}, "equipwhere"},
+        {"walk a hero out of range", cmd::walkhero, {4, 1, 2}, {}, 0, {}, "walkhero"},
+        {"walk in no direction", cmd::walkhero, {0, 4, 1}, {}, 0, [] { EXPECT_EQ(stepx[0] + stepy[0], 0); }, "walkhero"},
+        {"direction of a hero out of range", cmd::herodirection, {-1}, {}, 0, {}, "herodirection"},
+        {"hero y out of range", cmd::heroy, {4}, {}, 0, {}, "heroy"},
+        {"speed of a hero out of range", cmd::setherospeed, {5, 1}, {}, 0, [] { EXPECT_EQ(walkspeed[3], 4); }, "setherospeed"},
+        {"direction of a free NPC slot", cmd::npcdirection, {-10}, {}, 0, {}, "npcdirection"},
+        {"pixel of a reference past the instances", cmd::npcpixelx, {-301}, {}, 0, {}, "npcpixelx"},
+        {"put a definition past 35", cmd::putnpc, {36, 0, 0}, {}, 0, {}, "putnpc"},
+        {"frame of nothing", cmd::npcframe, {-10}, {}, 0, {}, "npcframe"},
+        {"walk an NPC in no direction", cmd::walknpc, {-1, 5, 1}, {}, 0, [] { EXPECT_EQ(npcs[0].stepx, 0); }, "walknpc"},
+        {"n-th instance of definition 36", cmd::npcreference, {36, 0}, {}, 0, {}, "npcreference"},
+        {"create definition 36", cmd::createnpc, {36, 0, 0, 0}, {}, 0, [] { EXPECT_EQ(npcs[299].id, 0); }, "createnpc"},
+        {"change to definition 36", cmd::changenpcid, {-1, 36}, {}, 0, [] { EXPECT_EQ(npcs[0].id, 1); }, "changenpcid"},
+        {"follow no NPC", cmd::camerafollowsnpc, {-10}, [] { gen[genword::cameramode] = cameramode::trail; }, 0,
+         [] { EXPECT_EQ(gen[genword::cameramode], cameramode::trail); }, "camerafollowsnpc"},
+        {"passability off the map", cmd::readpassblock, {6, 0}, {}, 0, {}, "readpassblock"},
+        {"animation pattern 2", cmd::gettileanimationoffset, {2}, {}, 0, {}, "gettileanimationoffset"},
+        {"tile 256", cmd::animatedtile, {256}, {}, 0, {}, "animatedtile"},
+        {"map word 20", cmd::readmapword, {20}, {}, 0, {}, "readmapword"},
+        {"formation past general data word 37", cmd::readformationsong, {5}, {}, -1, {}, "readformationsong"},
+        {"fight a formation past general data word 37", cmd::fightformation, {5}, {}, -1,
+         [] { EXPECT_EQ(scriptrequests.battle, -1); }, "fightformation"},
+        {"wait for hero 4", cmd::waitforhero, {4}, {}, 0, {}, "waitforhero"},
+        {"wait for NPC reference 36", cmd::waitfornpc, {36}, {}, 0, {}, "waitfornpc"},
+        {"set the fixed tag 1", cmd::settag, {1, 1}, [] { settag(1, false); }, 0, [] { EXPECT_FALSE(readtag(1)); }, "settag"},
+        {"negative money", cmd::setmoney, {-5}, [] { gold = 9; }, 0, [] { EXPECT_EQ(gold, 9); }, "setmoney"},
+        {"general data word 105", cmd::readgeneral, {105}, {}, 0, {}, "readgeneral"},
+        {"general data word -1", cmd::writegeneral, {-1, 3}, {}, 0, {}, "writegeneral"},
+        {"timer 16", cmd::settimer, {16, 5}, {}, 0, {}, "settimer"},
+        {"stop timer 16", cmd::stoptimer, {16}, {}, 0, {}, "stoptimer"},
+        {"read timer -1", cmd::readtimer, {-1}, {}, 0, {}, "readtimer"},
+        {"get no items", cmd::getitem, {3, 0}, {}, 0, [] { EXPECT_EQ(countitem(3), 0); }, "getitem"},
+        {"delete a negative count", cmd::deleteitem, {3, -2}, [] { additem(3, 2); }, 0, [] { EXPECT_EQ(countitem(3), 2); },
+         "deleteitem"},
+        {"a key or joystick code past 147", cmd::keyispressed, {148}, {}, 0, {}, "command 235"},
+        {"whether an uncounted effect plays", cmd::soundisplaying, {1}, {}, 0, {}, "command 236"},
+    });
 }
 
 } // namespace

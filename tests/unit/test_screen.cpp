@@ -116,6 +116,32 @@ TEST_F(ScreenTest, RunnerKeepsTheFrameOrderAndCountsOnlyFinishedFrames)
     EXPECT_EQ(trace, (std::vector<std::string>{"enter", "step 2 shown 0", "draw 0 shown 1", "step 3 shown 1"}));
 }
 
+// The keys of a frame are sampled and turned into controls before its step:
+// a key the log holds from frame 1 on is a fresh press in step 1 and held
+// after it.
+TEST_F(ScreenTest, ControlsAreReadBeforeTheStepOfTheirFrame)
+{
+    class ControlScreen : public Screen {
+    public:
+        bool controls = true;
+        std::vector<int> seen;
+        FrameRules rules() const override { return {.controls = controls}; }
+        bool step() override
+        {
+            seen.push_back(ctrl[control::use]);
+            return seen.size() < 3;
+        }
+        void draw(int) override {}
+    };
+    replay("0\n1 enter\n");
+    ControlScreen s;
+    runscreen(s);
+    ASSERT_EQ(s.seen.size(), 3u);
+    EXPECT_EQ(s.seen[0], 0);
+    EXPECT_GT(s.seen[1], 1);   // pressed this frame
+    EXPECT_EQ(s.seen[2], 1);   // held
+}
+
 TEST_F(ScreenTest, FramesLimitEndsARunningScreenAfterThatManyFrames)
 {
     trace.clear();

@@ -143,5 +143,10 @@ Bytes globaltexts(const std::vector<std::string>& texts)
         b.push_back(static_cast<uint8_t>(n));
         for (size_t i = 0; i < 10; ++i) b.push_back(i < n ? static_cast<uint8_t>(t[i]) : 0);
     }
+    // The player reads the length of a string beyond the end of the file as 0,
+    // so the string just past the last record would be empty instead of the
+    // player's own word ("Exp" after 33 texts). One length byte that runs past
+    // the end makes it the default, as every later one is.
+    if (!b.empty()) b.push_back(255);
     return b;
 }

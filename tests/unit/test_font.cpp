@@ -1,4 +1,5 @@
 // Interface colours, global texts, the box operations and the game font.
+#include "data/builtinfont.h"
 #include "data/font.h"
 #include "gfx/video.h"
 #include "state/gamestate.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -65,4 +67,24 @@ TEST(GlobalText, LengthsDefaultsAndMaximum)
     fs::remove(dir / "t.stt");
     EXPECT_EQ(readglobaltext(0, "dflt", 10), "dflt");
     fs::remove_all(dir);
+}
+
+// The inventory writes character 1 between an item's name and its count
+// ("Herb x 3"): in the player's own font it is a small cross, both diagonals
+// of one square and nothing else, not a picture that reads as a word.
+TEST(BuiltInFont, TheCountMarkIsASmallCross)
+{
+    const auto& font = builtinfontbytes();
+    auto set = [&](int x, int y) { return (font[static_cast<size_t>(8 + x)] >> y) & 1; };
+    int left = 8, right = -1, top = 8, bottom = -1;
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y)
+            if (set(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    ASSERT_GE(right, left);
+    const int n = right - left;
+    ASSERT_EQ(bottom - top, n) << "a square";
+    ASSERT_GE(n, 2);
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            EXPECT_EQ(set(left + i, top + j), i == j || i == n - j) << i << "," << j;
 }

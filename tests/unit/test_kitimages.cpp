@@ -55,10 +55,11 @@ TEST(KitImages, FixedBytesOfEachFormat)
     EXPECT_EQ((Bytes(old.begin(), old.begin() + 9)), (Bytes{0xFD, 0x99, 0x99, 0, 0, 16, 0, 0x11, 0x22}));
     EXPECT_EQ(defpaltable({3, 65535}), (Bytes{3, 0, 0xFF, 0xFF}));
     Bytes stt = globaltexts({"HP", "ABCDEFGHIJKLM"});
-    ASSERT_EQ(stt.size(), 22u);
+    ASSERT_EQ(stt.size(), 23u);
     EXPECT_EQ((Bytes(stt.begin(), stt.begin() + 4)), (Bytes{2, 'H', 'P', 0}));
     EXPECT_EQ(stt[11], 10);
     EXPECT_EQ(stt[21], 'J');
+    EXPECT_EQ(stt[22], 255);   // past the end: the player keeps its default
     // A 2 x 2 frame: values (0,0)=1 (1,0)=3 (0,1)=2 (1,1)=4 give the bytes 12 34 in column order.
     EXPECT_EQ(spriterecord({1, 3, 2, 4}, 2, 2, 1), (Bytes{0x12, 0x34}));
     EXPECT_EQ(spriterecord({1, 2, 3, 4}, 1, 2, 2), (Bytes{0x13, 0x24}));
@@ -149,6 +150,10 @@ TEST(KitImages, BuildStepWritesWhatThePlayerReads)
     EXPECT_EQ(master[40], (Rgb{40, 215, 9}));
     EXPECT_EQ(defaultpalette(4, 1), 1);
     EXPECT_EQ(readglobaltext(1, "", 10), "Items");
+    // Strings past the last one given keep the player's own words, the one
+    // right after the last included (it read as empty).
+    EXPECT_EQ(readglobaltext(2, "Exp", 10), "Exp");
+    EXPECT_EQ(readglobaltext(9, "Item", 10), "Item");
     // The sprite record staged in page 2 as the game does, then drawn.
     std::ifstream pt(dir / "kt.pt4", std::ios::binary);
     pt.read(reinterpret_cast<char*>(vpage(2).data()), 1600);

@@ -214,10 +214,11 @@ TEST(KitMap, DemoTownBuildsAndLoads)
     EXPECT_EQ(maptiles[0], 20);
     EXPECT_EQ(maptiles[1], 15);
     loadpassmapfile(put("demo.p00"), "missing", "corrupt");
-    // Row 1 under the roof: overhead but walkable; row 3 is the house wall.
+    // Row 1 under the roof: overhead but walkable; row 3 is the house wall,
+    // whose bit 32 keeps the griffin from landing there.
     int roof = 1 * 20 + 4, wall = 3 * 20 + 4;
     EXPECT_EQ((mappass[2 + roof / 2] >> (8 * (roof % 2))) & 255, 128);
-    EXPECT_EQ((mappass[2 + wall / 2] >> (8 * (wall % 2))) & 255, 15);
+    EXPECT_EQ((mappass[2 + wall / 2] >> (8 * (wall % 2))) & 255, 15 | 32);
     int roofonlayer2 = 2 * 300 + roof;
     EXPECT_EQ((maptiles[2 + roofonlayer2 / 2] >> (8 * (roofonlayer2 % 2))) & 255, 9);
     loadnpclocationsfile(put("demo.l00"));

@@ -209,13 +209,27 @@ def drawtitle():
         "N": ["X...X", "XX..X", "X.X.X", "X..XX", "X...X"],
         "T": ["XXXXX", "..X..", "..X..", "..X..", "..X.."],
     }
-    x0 = 160 - (8 * 36) // 2 + 4
-    for i, ch in enumerate("VELDANTE"):
-        for gy, row in enumerate(glyphs[ch]):
-            for gx, c in enumerate(row):
-                if c == "X":
-                    s.rect(x0 + i * 36 + gx * 6 + 2, 32 + gy * 6 + 2, 6, 6, col(GREY, 2))
-                    s.rect(x0 + i * 36 + gx * 6, 32 + gy * 6, 6, 6, col(GOLD, 12))
+    glyphs.update({
+        "P": ["XXXX.", "X...X", "XXXX.", "X....", "X...."],
+        "R": ["XXXX.", "X...X", "XXXX.", "X..X.", "X...X"],
+        "S": [".XXXX", "X....", ".XXX.", "....X", "XXXX."],
+        " ": [".....", ".....", ".....", ".....", "....."],
+    })
+
+    def words(text, y, cell, ink):
+        pitch, shadow = 6 * cell, max(1, cell // 3)
+        x0 = 160 - (len(text) * pitch) // 2 + 2 * cell // 3
+        for i, ch in enumerate(text):
+            for gy, row in enumerate(glyphs[ch]):
+                for gx, c in enumerate(row):
+                    if c == "X":
+                        x, yy = x0 + i * pitch + gx * cell, y + gy * cell
+                        s.rect(x + shadow, yy + shadow, cell, cell, col(GREY, 2))
+                        s.rect(x, yy, cell, cell, ink)
+
+    words("VELDANTE", 32, 6, col(GOLD, 12))
+    # What to press, on the meadow below the town: a newcomer sees nothing else here.
+    words("PRESS ENTER", 176, 2, col(WHITE, 14))
     writepng("title.png", 320, 200, s.px)
 
 
@@ -387,6 +401,7 @@ def main():
     walker("cato.png", (GREY, 12), (PURPLE, 9), (BROWN, 5))
     walker("carpenter.png", (RED, 6), (WOOD, 9), (BLUE, 5))
     walker("hermit.png", (WHITE, 14), (GREEN, 5), (BROWN, 4))
+    walker("tess.png", (RED, 9), (STONE, 8), (BROWN, 4))
     framesheet("boat.png", boat)
     framesheet("griffin.png", griffin)
     framesheet("dog.png", dog)

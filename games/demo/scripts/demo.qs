@@ -1,7 +1,8 @@
 ; The demo game's scripts. Script ids are what game.json refers to: the
-; new-game script (1), the first map's autorun script (2), the innkeeper
-; NPC (3), the noon bell that ends the welcome hour (4), the signpost (5)
-; and the noon scene the bell starts (6).
+; new-game script (1), the town's autorun script (2), the innkeeper NPC (3),
+; the noon bell that ends the welcome hour (4), the signpost (5), the noon
+; scene the bell starts (6), the welcome clock (7), the load-game script (8)
+; and the bridge (9).
 
 (global visits 1)       ; how often the innkeeper was spoken to
 (global welcome 2)      ; 1 while the welcome timer runs
@@ -10,6 +11,8 @@
 (tag regular 3)         ; spoke to the innkeeper three times
 (tag welcomeover 4)     ; the welcome timer ran out
 (tag welcomed 5)        ; the welcome box was shown
+(tag noondone 6)        ; Bram and Cato have joined: the noon scene is not played again
+(tag bridge 7)          ; the bridge to the islet is laid (town door 2 leads there)
 
 (define welcomebox 0)
 (define keeperbox 14)
@@ -28,14 +31,34 @@
   (getitem 7 1)
   (getitem 8 1)
   (setvar welcome 1)
-  ; timer 0: 60 seconds at 18 ticks each, runs script 4, shown in string
-  ; slot 0 at the foot of the screen, clear of the text boxes at the top
+  (startclock))
+
+; The welcome minute: timer 0, 60 seconds at 18 ticks each, runs script 4,
+; shown in string slot 0 at the foot of the screen, clear of the text boxes
+; at the top.
+(script 7 startclock ()
   (settimer 0 60 18 4 0 0)
   (positionstring 0 276 190)
   (setstringbit 0 0 1))
 
+; A saved game keeps the tags and globals but not the timers: a game saved
+; during the welcome minute gets a fresh minute when it is loaded, or the
+; noon bell would never ring in it.
+(script 8 loadedgame (slot)
+  (if (== welcome 1) (then (startclock))))
+
+; Every arrival in town. The first shows the welcome box. When the bell rang
+; while the party was out in the fields, the noon scene waits for its return.
+; After the scene the bridge is laid again at once: a saved game keeps the
+; tags but not the town's changed tiles, and a game saved in the middle of
+; the scene may have stopped before the planks.
 (script 2 firstmap (entrance)
-  (if (checktag welcomed) (then (exit)))
+  (if (checktag noondone) (then (laybridge 0) (settag bridge 1)))
+  (if (checktag welcomed)
+    (then
+      (if (&& (checktag welcomeover) (not (checktag noondone)))
+        (then (wait 2) (noonscene)))
+      (exit)))
   (settag welcomed 1)
   (wait 2)
   (showtextbox welcomebox)
@@ -61,7 +84,7 @@
 ; by the pond. Bram and Cato walk in from the south gate and join; Ansel the
 ; carpenter comes up to the leader, lays a bridge over the pond, and the
 ; party crosses to the islet.
-(script 6 noonscene () (local ansel x)
+(script 6 noonscene () (local ansel)
   (if (<> (currentmap) 0) (then (exit)))
   (suspendplayer)
   (suspendnpcs)
@@ -74,6 +97,7 @@
   (camerafollowshero 0)
   (addhero 1)
   (addhero 2)
+  (settag noondone 1)
   (suspendtrail)
   (setheroposition 1 9 14)
   (setheroposition 2 9 14)
@@ -97,22 +121,28 @@
   (setnpcdirection ansel 0)
   (showtextbox anselbox)
   (waitfortextbox)
-  ; The bridge: planks over the water and the shore walls opened.
-  (for (x 13 16)
-    (writemapblock x 9 bridgetile)
-    (writepassblock x 9 0)
-    (wait 3))
-  (writepassblock 12 9 0)
-  (writepassblock 17 9 0)
+  (laybridge 3)
   ; Over the bridge, and on to the islet.
   (resumetrail)
   (setherodirection 0 1)
   (walkhero 0 1 7)
   (waitforhero 0)
+  (settag bridge 1)   ; only now, or the step onto door 2 would already take the party
   (resumeobstruction)
   (resumenpcs)
   (resumeplayer)
   (teleporttomap islet 2 3))
+
+; The bridge: planks over the water, one every few ticks, and the shore walls
+; opened. Once the bridge tag is set, town door 2 at its east end leads to the
+; islet.
+(script 9 laybridge (delay) (local x)
+  (for (x 13 16)
+    (writemapblock x 9 bridgetile)
+    (writepassblock x 9 0)
+    (if (> delay 0) (then (wait delay))))
+  (writepassblock 12 9 0)
+  (writepassblock 17 9 0))
 
 ; The signpost by the path: after its box, the camera glides to the pond,
 ; rests there a moment and comes back to the party.

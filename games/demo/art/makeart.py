@@ -51,6 +51,22 @@ def shade(base, s):
 PALETTE = [shade(FAMILIES[f], s) for f in range(16) for s in range(16)]
 PALETTE[0] = (0, 0, 0)
 
+# The player's menus take their text colours from fixed palette entries:
+# 7 normal, 8 greyed out, 14 and 15 the selection's blink (15 also headings,
+# 14 also gold), 6 a marked entry and 10 the spell descriptions. The grey
+# ramp's shades at those places are not drawn with, so they hold colours fit
+# for those jobs instead; shades 0-5, 9 and 12, which the art uses, stay.
+UI_COLOURS = {
+    6: (232, 196, 104),    # marked entry: warm gold
+    7: (214, 214, 214),    # normal text: light
+    8: (112, 112, 112),    # greyed out: clearly dimmer
+    10: (176, 204, 232),   # spell cost and description: pale blue
+    14: (255, 236, 128),   # blink, gold: bright yellow
+    15: (255, 255, 255),   # blink and headings: white
+}
+for _i, _c in UI_COLOURS.items():
+    PALETTE[_i] = _c
+
 
 def col(family, s):
     return PALETTE[16 * family + s]

@@ -58,8 +58,8 @@ PALETTE[0] = (0, 0, 0)
 # for those jobs instead; shades 0-5, 9 and 12, which the art uses, stay.
 UI_COLOURS = {
     6: (232, 196, 104),    # marked entry: warm gold
-    7: (214, 214, 214),    # normal text: light
-    8: (112, 112, 112),    # greyed out: clearly dimmer
+    7: (200, 200, 200),    # normal text: light
+    8: (108, 108, 108),    # greyed out: clearly dimmer
     10: (176, 204, 232),   # spell cost and description: pale blue
     14: (255, 236, 128),   # blink, gold: bright yellow
     15: (255, 255, 255),   # blink and headings: white

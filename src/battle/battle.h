@@ -119,7 +119,10 @@ struct BattleFrameInput {
     bool menu = false;       // the menu control pressed this frame
     bool run = false;        // the run control held
     bool key62 = false, key63 = false, key87 = false;   // the debug keys pressed
-    bool timerend = false;   // a script timer with its end-battle flag ran out
+    // Ticks the script timers in battle mode, once, at the exit tests of a
+    // frame the battle has not already left; true when a timer with its
+    // end-battle flag has run out. Null: no timers.
+    bool (*ticktimers)(int mode) = nullptr;
     double now = 0;          // the battle clock in seconds
 };
 // The rule steps of one battle frame. The animation steps call

@@ -121,7 +121,7 @@ bool BattleScreen::step()
     // The debug view answers F11, and F1 as well (F1 does nothing else here).
     in.key87 = keyval(scancode::f11) > 1 || keyval(scancode::f1) > 1;
     in.now = platform::now();
-    in.timerend = screentimers && screentimers(1);
+    in.ticktimers = screentimers;
     if (battleframe(b, in)) {
         if (b.debugdisplay) drawdebug(b, drawpage);
         drawmessages(b, drawpage);

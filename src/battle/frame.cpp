@@ -124,7 +124,8 @@ bool battleframe(Battle& b, const BattleFrameInput& in)
     }
     if (b.cannotruntimer > 0) --b.cannotruntimer;
     if (b.captiontime > 0) --b.captiontime;
-    if (in.timerend) {
+    // The timers tick only in a frame the battle did not leave above.
+    if (in.ticktimers && in.ticktimers(1)) {
         b.gameover = false;
         b.end = BattleEnd::timer;
         exitbattle(b, 1);

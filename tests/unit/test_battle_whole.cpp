@@ -1,6 +1,7 @@
 // Whole battles without a screen, from kit-built records and a fixed seed:
 // to victory, to flight and to defeat, with the rewards and the write-back
 // read from the state dump.
+#include "script/timers.h"
 #include "state/dumpstate.h"
 #include "unit/battletesting.h"
 #include "world/inventory.h"
@@ -9,9 +10,17 @@
 
 namespace {
 
+int timerticks = 0;   // script-timer ticks asked for by the battle
+bool countingticker(int mode)
+{
+    ++timerticks;
+    return timersinterrupt(mode);
+}
+
 struct WholeBattle : BattleGame {
     std::vector<std::string> trace;   // one line per attack started
     bool sawcannotrun = false;        // the "CANNOT RUN!" message was up
+    bool (*ticker)(int) = nullptr;    // the script timers, when a test wants them
 
     void SetUp() override
     {
@@ -53,6 +62,7 @@ struct WholeBattle : BattleGame {
             BattleFrameInput in;
             in.now = frame * 0.055;
             in.menu = in.run = flee;
+            in.ticktimers = ticker;
             if (!battleframe(b, in)) break;
             if (b.attacker >= 0 && b.attacker != lastattacker) {
                 std::ostringstream line;
@@ -149,10 +159,59 @@ TEST_F(WholeBattle, AScriptTimerEndsTheBattleWithoutRewards)
     seedrandom(1);
     setupbattle(b, 0, 0);
     BattleFrameInput in;
-    in.timerend = true;
+    in.ticktimers = [](int) { return true; };
     EXPECT_FALSE(battleframe(b, in));
     EXPECT_EQ(b.result, 1);
+    EXPECT_EQ(b.end, BattleEnd::timer);
     EXPECT_EQ(lastbattle.gold, 0);
+}
+
+TEST_F(WholeBattle, ScriptTimersTickOnlyInFramesTheBattleDoesNotLeaveOtherwise)
+{
+    ticker = countingticker;
+    struct Case {
+        const char* name;
+        int formation;
+        bool flee;
+        BattleEnd end;
+    };
+    for (const Case& c : {Case{"victory: the end screens are done", 0, false, BattleEnd::victory},
+                          Case{"the ogre defeats the party", 1, true, BattleEnd::defeat}}) {
+        auto fresh = [] {
+            allocatestate();
+            gen.resize(199);
+            for (int h = 0; h < 2; ++h) addhero(h + 1, h);
+            timerticks = 0;
+        };
+        // A timer that never runs out: every frame but the last one ticks it.
+        fresh();
+        timers[0] = ScriptTimer{1000000, 1, 0, -1, 1, 0};
+        fight(c.formation, c.flee);
+        ASSERT_TRUE(b.exited) << c.name;
+        ASSERT_EQ(b.end, c.end) << c.name;
+        const int frames = b.round;
+        ASSERT_GT(frames, 2) << c.name;
+        EXPECT_EQ(timerticks, frames - 1) << c.name;
+
+        // An end-battle timer due on the last frame is not ticked there: the
+        // battle ends as before and the timer has not run out.
+        fresh();
+        timers[0] = ScriptTimer{frames - 1, 1, 0, -1, 1, 0};
+        fight(c.formation, c.flee);
+        EXPECT_EQ(b.end, c.end) << c.name;
+        EXPECT_EQ(b.round, frames) << c.name;
+        EXPECT_EQ(timers[0].speed, 1) << c.name << ": the timer ran out";
+        EXPECT_EQ(timers[0].count, 0) << c.name;
+
+        // Due one frame earlier, it ends the battle then, with no rewards.
+        fresh();
+        timers[0] = ScriptTimer{frames - 2, 1, 0, -1, 1, 0};
+        fight(c.formation, c.flee);
+        EXPECT_EQ(b.end, BattleEnd::timer) << c.name;
+        EXPECT_EQ(b.round, frames - 1) << c.name;
+        EXPECT_EQ(b.result, 1) << c.name;
+        EXPECT_FALSE(b.gameover) << c.name;
+    }
 }
 
 TEST_F(WholeBattle, TheStateDumpDuringABattle)

@@ -145,22 +145,6 @@ void lockgamedir(const std::string& folder)
     session.workingdirowned = true;
 }
 
-void loadformationsets()
-{
-    formationsetfreq.fill(0);
-    std::FILE* f = std::fopen(lumppath("efs").c_str(), "rb");
-    if (!f) {
-        debuglog("File not found loading record " + lumppath("efs"));
-        return;
-    }
-    for (int s = 0; s < 255; ++s) {
-        scratch.fill(0);
-        readrecordfrom(scratch.data(), static_cast<int>(scratch.size()), f, 25, s);
-        formationsetfreq[static_cast<size_t>(s)] = scratch[0];
-    }
-    std::fclose(f);
-}
-
 // Steps 4 to 35; a browser session restarts here.
 [[noreturn]] void runstartup(const std::string& arg0)
 {
@@ -295,6 +279,22 @@ int generalerror(const std::exception& e)
 }
 
 } // namespace
+
+void loadformationsets()
+{
+    formationsetfreq.fill(0);
+    std::FILE* f = std::fopen(lumppath("efs").c_str(), "rb");
+    if (!f) {
+        debuglog("File not found loading record " + lumppath("efs"));
+        return;
+    }
+    for (int s = 0; s < 255; ++s) {
+        scratch.fill(0);
+        readrecordfrom(scratch.data(), static_cast<int>(scratch.size()), f, 25, s);
+        formationsetfreq[static_cast<size_t>(s)] = scratch[0];
+    }
+    std::fclose(f);
+}
 
 void restartstartup()
 {

@@ -4,22 +4,15 @@
 #include "gfx/text.h"
 #include "gfx/video.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <string_view>
+
+#include "fuzz/fuzzscratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    namespace fs = std::filesystem;
-    static const fs::path dir = [] {
-        auto d = fs::temp_directory_path() / ("vdfuzzfont" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        session.workingdir = d.string();
-        session.gamebase = (d / "f").string();
-        return d;
-    }();
+    const auto& game = fuzzscratch::newgame();
     if (size < 6) return 0;
     int16_t x, y;
     std::memcpy(&x, data, 2);
@@ -34,10 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     printstr(text, x, y, n & 3);
     edgeprint(text, y, x, 4, 0);
     centretextx(text, x);
-    if (std::FILE* f = std::fopen((dir / "f.stt").c_str(), "wb")) {
-        std::fwrite(data + 6, 1, size - 6, f);
-        std::fclose(f);
-    }
+    game.lump("stt", std::string_view(reinterpret_cast<const char*>(data + 6), size - 6));
     readglobaltext(n, "d", maxlen);
     centerbox(x, y, static_cast<int8_t>(data[4]) * 3, static_cast<int8_t>(data[5]) * 3, data[2] % 17, 1);
     return 0;

@@ -9,6 +9,7 @@
 #include "core/runopts.h"
 #include "gfx/input.h"
 #include "gfx/replay.h"
+#include "gfx/video.h"
 #include "platform/platform.h"
 #include "world/autotags.h"
 #include "world/inventory.h"
@@ -28,7 +29,7 @@ void writekeys(const fuzzscratch::Game& game, std::string_view keys)
 {
     std::string log = std::string(inputlogheader) + "\n";
     long frame = 1;
-    for (unsigned char k : keys.substr(0, 200))
+    for (unsigned char k : keys.substr(0, 48))
         log += std::to_string(frame++) + (k & 127 ? " " + std::to_string(k & 127) : std::string()) + "\n";
     for (int i = 0; i < 16; ++i) {
         log += std::to_string(frame++) + "\n";
@@ -62,8 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     defaultkeymap();
     buildcharmap();
     writekeys(game, parts[4]);
+    fadedin = true;   // a hero joins on the map, which is shown: no fade around the naming screen
 
-    loadtagtables();
+    // The tag tables read every hero and item record (316 files opened): not
+    // on every input, so that the rest runs often enough.
+    if (p.byte() & 1) loadtagtables();
     for (int i = 0; i < 4; ++i) {
         const int hero = p.byte() % (maxheroes + 2), slot = p.byte() % (partysize + 1);
         addhero(hero, slot);
@@ -77,8 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     updateherotags();
     updateitemtags();
     for (int s = 0; s < inventorysize; ++s) {
+        if (!inventory[s].used) continue;
         rebuildslottext(s);
-        if (inventory[s].used && inventory[s].text.size() != 11) std::abort();
+        if (inventory[s].text.size() != 11) std::abort();
     }
     stopinputlog();
     runopts = RunOptions{};

@@ -128,7 +128,7 @@ void gamefileseeds()
 void heroseeds()
 {
     Params p;
-    p.c(1).c(0).c(1).c(1).c(0).c(2).c(0).c(3).c(0);
+    p.c(1).c(1).c(0).c(1).c(1).c(0).c(2).c(0).c(3).c(0);
     for (int i = 0; i < 6; ++i) p.w(i).w(i == 3 ? -1 : 5);
     // Keys for the naming screen: backspace, "a", "b", Escape's menu key, "c".
     Bytes keys = {14, 0, 30, 0, 48, 0, 1, 0, 46, 0};

@@ -6,7 +6,7 @@
 #include "lumpset.h"
 #include "pngimage.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 
 #include <array>
 #include <string>

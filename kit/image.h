@@ -3,7 +3,7 @@
 
 #include "pngimage.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 
 #include <array>
 #include <functional>

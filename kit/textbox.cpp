@@ -3,6 +3,7 @@
 
 #include "buildsteps.h"
 #include "item.h"
+#include "world/textbox.h"
 
 #include <fstream>
 
@@ -56,6 +57,7 @@ Bytes encodetextbox(const nlohmann::json& box, const std::map<std::string, int>&
     for (size_t k = 0; k < lines.size(); ++k) puttext(rec, static_cast<int>(38 * k), lines[k].get<std::string>(), 38, where);
 
     auto cond = [&](int word, int value) { putword(rec, 305 + 2 * word, value); };
+    auto look = [&](int word, int value) { putword(rec, 386 + 2 * word, value); };
     // Each effect is an object with an optional "if" (default "always").
     auto effect = [&](const char* name, int condword) -> const nlohmann::json* {
         if (!box.contains(name)) return nullptr;
@@ -63,36 +65,36 @@ Bytes encodetextbox(const nlohmann::json& box, const std::map<std::string, int>&
         cond(condword, e.contains("if") ? textboxcondition(e["if"], where + " " + name) : -1);
         return &e;
     };
-    if (auto e = effect("instead", 0)) {
-        if (e->contains("script")) cond(1, -(*e)["script"].get<int>());
-        else cond(1, e->value("box", 0));
+    if (auto e = effect("instead", boxcond::insteadif)) {
+        if (e->contains("script")) cond(boxcond::instead, -(*e)["script"].get<int>());
+        else cond(boxcond::instead, e->value("box", 0));
     }
-    if (auto e = effect("settags", 2)) {
+    if (auto e = effect("settags", boxcond::settagsif)) {
         auto t = e->value("tags", nlohmann::json::array());
         if (t.size() > 2) throw BuildError(where + ": settags changes at most 2 tags");
-        for (size_t i = 0; i < t.size(); ++i) cond(3 + static_cast<int>(i), tagchange(t[i], where));
+        for (size_t i = 0; i < t.size(); ++i) cond(boxcond::settag1 + static_cast<int>(i), tagchange(t[i], where));
     }
-    if (auto e = effect("battle", 5)) cond(6, e->value("formation", 0));
-    if (auto e = effect("shop", 7)) cond(8, e->value("shop", 0) + 1);
-    if (auto e = effect("inn", 7)) cond(8, -e->value("price", 0));
-    if (effect("heal", 7)) cond(8, 0);
-    if (auto e = effect("heroes", 9)) {
-        if (e->contains("add")) cond(10, (*e)["add"].get<int>() + 1);
-        if (e->contains("remove")) cond(10, -((*e)["remove"].get<int>() + 1));
-        if (e->contains("toactive")) cond(19, (*e)["toactive"].get<int>() + 1);
-        if (e->contains("toreserve")) cond(19, -((*e)["toreserve"].get<int>() + 1));
-        if (e->contains("unlock")) cond(20, (*e)["unlock"].get<int>() + 1);
-        if (e->contains("lock")) cond(20, -((*e)["lock"].get<int>() + 1));
+    if (auto e = effect("battle", boxcond::battleif)) cond(boxcond::battle, e->value("formation", 0));
+    if (auto e = effect("shop", boxcond::shopif)) cond(boxcond::shop, e->value("shop", 0) + 1);
+    if (auto e = effect("inn", boxcond::shopif)) cond(boxcond::shop, -e->value("price", 0));
+    if (effect("heal", boxcond::shopif)) cond(boxcond::shop, 0);
+    if (auto e = effect("heroes", boxcond::heroesif)) {
+        if (e->contains("add")) cond(boxcond::addhero, (*e)["add"].get<int>() + 1);
+        if (e->contains("remove")) cond(boxcond::addhero, -((*e)["remove"].get<int>() + 1));
+        if (e->contains("toactive")) cond(boxcond::herotoparty, (*e)["toactive"].get<int>() + 1);
+        if (e->contains("toreserve")) cond(boxcond::herotoparty, -((*e)["toreserve"].get<int>() + 1));
+        if (e->contains("unlock")) cond(boxcond::herolock, (*e)["unlock"].get<int>() + 1);
+        if (e->contains("lock")) cond(boxcond::herolock, -((*e)["lock"].get<int>() + 1));
     }
-    if (auto e = effect("next", 11)) {
-        if (e->contains("script")) cond(12, -(*e)["script"].get<int>());
-        else cond(12, e->value("box", 0));
+    if (auto e = effect("next", boxcond::nextif)) {
+        if (e->contains("script")) cond(boxcond::next, -(*e)["script"].get<int>());
+        else cond(boxcond::next, e->value("box", 0));
     }
-    if (auto e = effect("gold", 13)) cond(14, e->value("amount", 0));
-    if (auto e = effect("door", 15)) cond(16, e->value("door", 0));
-    if (auto e = effect("item", 17)) {
-        if (e->contains("add")) cond(18, itemnumber((*e)["add"], items, where) + 1);
-        else if (e->contains("remove")) cond(18, -(itemnumber((*e)["remove"], items, where) + 1));
+    if (auto e = effect("gold", boxcond::goldif)) cond(boxcond::gold, e->value("amount", 0));
+    if (auto e = effect("door", boxcond::doorif)) cond(boxcond::door, e->value("door", 0));
+    if (auto e = effect("item", boxcond::itemif)) {
+        if (e->contains("add")) cond(boxcond::item, itemnumber((*e)["add"], items, where) + 1);
+        else if (e->contains("remove")) cond(boxcond::item, -(itemnumber((*e)["remove"], items, where) + 1));
     }
 
     int options = 0;
@@ -109,12 +111,12 @@ Bytes encodetextbox(const nlohmann::json& box, const std::map<std::string, int>&
     if (box.value("solid", false)) options |= 4;
     if (box.value("restoremusic", false)) options |= 8;
     rec[348] = static_cast<uint8_t>(options);
-    putword(rec, 386, box.value("position", 0));
-    putword(rec, 388, box.value("shrink", 0));
-    putword(rec, 390, box.value("colour", 0));
-    putword(rec, 392, box.value("style", 0));
-    putword(rec, 394, box.contains("backdrop") ? box["backdrop"].get<int>() + 1 : 0);
-    putword(rec, 396, box.contains("song") ? box["song"].get<int>() + 1 : 0);
+    look(boxlook::position, box.value("position", 0));
+    look(boxlook::shrink, box.value("shrink", 0));
+    look(boxlook::colour, box.value("colour", 0));
+    look(boxlook::style, box.value("style", 0));
+    look(boxlook::backdrop, box.contains("backdrop") ? box["backdrop"].get<int>() + 1 : 0);
+    look(boxlook::song, box.contains("song") ? box["song"].get<int>() + 1 : 0);
     return rec;
 }
 

@@ -49,10 +49,12 @@ static int startaction(const nlohmann::json& v, const std::string& where)
 Bytes encodevehicle(const nlohmann::json& v, const std::string& where)
 {
     Bytes rec(vehiclerecordbytes, 0);
-    putword(rec, 8, v.value("speed", 4));
+    putword(rec, vehword::speed, v.value("speed", 4));
     static const std::map<std::string, int> options = {
-        {"pass walls", 0}, {"step-on NPCs", 2}, {"doors", 3}, {"leader visible", 4}, {"party visible", 5},
-        {"dismount ahead", 6}, {"dismount ahead untested", 7}, {"no shadow", 8},
+        {"pass walls", vehopt::passwalls}, {"step-on NPCs", vehopt::steponnpcs}, {"doors", vehopt::doors},
+        {"leader visible", vehopt::leadervisible}, {"party visible", vehopt::partyvisible},
+        {"dismount ahead", vehopt::dismountahead}, {"dismount ahead untested", vehopt::aheaduntested},
+        {"no shadow", vehopt::noshadow},
     };
     int bits = 0;
     for (const auto& o : v.value("options", nlohmann::json::array())) {
@@ -60,20 +62,20 @@ Bytes encodevehicle(const nlohmann::json& v, const std::string& where)
         if (f == options.end()) throw BuildError(where + ": unknown option \"" + o.get<std::string>() + "\"");
         bits |= 1 << f->second;
     }
-    putword(rec, 9, bits);
+    putword(rec, vehword::options, bits);
     if (v.contains("encounters")) {
         const auto& e = v["encounters"];
-        putword(rec, 11, e.is_string() && e.get<std::string>() == "none" ? -1 : e.is_number_integer() ? e.get<int>() : 0);
+        putword(rec, vehword::encounters, e.is_string() && e.get<std::string>() == "none" ? -1 : e.is_number_integer() ? e.get<int>() : 0);
     }
-    putword(rec, 12, v.contains("usekey") ? keyaction(v["usekey"], where) : 0);
-    putword(rec, 13, v.contains("menukey") ? keyaction(v["menukey"], where) : -1);
-    putword(rec, 14, v.value("ridingtag", 0));
-    if (v.contains("onmount")) putword(rec, 15, startaction(v["onmount"], where));
-    if (v.contains("ondismount")) putword(rec, 16, startaction(v["ondismount"], where));
+    putword(rec, vehword::usekey, v.contains("usekey") ? keyaction(v["usekey"], where) : 0);
+    putword(rec, vehword::menukey, v.contains("menukey") ? keyaction(v["menukey"], where) : -1);
+    putword(rec, vehword::ridingtag, v.value("ridingtag", 0));
+    if (v.contains("onmount")) putword(rec, vehword::onmount, startaction(v["onmount"], where));
+    if (v.contains("ondismount")) putword(rec, vehword::ondismount, startaction(v["ondismount"], where));
     const char* rules[4] = {"ignorewalls", "blockedby", "mountfrom", "dismountonto"};
     for (int i = 0; i < 4; ++i)
-        if (v.contains(rules[i])) putword(rec, 17 + i, tilerulecode(v[rules[i]], where));
-    putword(rec, 21, v.value("height", 0));
+        if (v.contains(rules[i])) putword(rec, vehword::ignorewalls + i, tilerulecode(v[rules[i]], where));
+    putword(rec, vehword::height, v.value("height", 0));
     return rec;
 }
 

@@ -2,10 +2,9 @@
 #pragma once
 
 #include "lumpset.h"
+#include "world/vehicle.h"
 
 #include <nlohmann/json.hpp>
-
-constexpr int vehiclerecordbytes = 80;
 
 Bytes encodevehicle(const nlohmann::json& v, const std::string& where);
 Bytes encodevehicles(const nlohmann::json& doc);

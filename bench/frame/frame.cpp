@@ -6,10 +6,10 @@
 // median frame cost, its ratio to the 55 ms frame budget, and the run's peak
 // memory.
 #include "archivewriter.h"
-#include "core/runopts.h"
 #include "core/startup.h"
 #include "gamefixture.h"
 #include "mapsource.h"
+#include "state/runopts.h"
 
 #include <algorithm>
 #include <chrono>

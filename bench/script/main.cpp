@@ -1,10 +1,10 @@
 // The interpreter against Lua 5.4 on the same algorithms: each pair runs
 // alternately, the median of the repetitions is compared, and both must give
 // the same result. Last line: the geometric mean of our time / Lua's time.
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "qscompiler.h"
 #include "script/scriptcore.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 
 #include <lua.hpp>
 

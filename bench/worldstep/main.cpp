@@ -3,8 +3,8 @@
 // the 55 ms frame budget. The baseline, measured in the same run, is a plain
 // pass that copies every NPC record once, so that the ratio shows what the
 // movement rules cost over merely touching the data.
-#include "core/gamestate.h"
-#include "core/random.h"
+#include "state/gamestate.h"
+#include "state/random.h"
 #include "world/npc.h"
 #include "world/party.h"
 #include "world/walkabout.h"

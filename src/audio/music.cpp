@@ -4,9 +4,9 @@
 #include "audio/bam.h"
 #include "audio/musicformat.h"
 
-#include "core/dumpstate.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
+#include "state/dumpstate.h"
 #include "util/debuglog.h"
 
 #include <algorithm>

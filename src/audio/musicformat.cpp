@@ -1,6 +1,6 @@
 #include "audio/musicformat.h"
 
-#include "core/session.h"
+#include "state/session.h"
 #include "util/debuglog.h"
 
 #include <algorithm>

@@ -1,19 +1,7 @@
 #include "battle/levels.h"
 
-#include "core/gamestate.h"
-
-#include <cfenv>
-#include <climits>
-#include <cmath>
-
-int32_t roundhalfeven(double v)
-{
-    if (std::isnan(v)) return 0;
-    double r = std::nearbyint(v);   // the default rounding mode is to nearest, ties to even
-    if (r >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-    if (r <= static_cast<double>(INT32_MIN)) return INT32_MIN;
-    return static_cast<int32_t>(r);
-}
+#include "state/gamestate.h"
+#include "util/arith.h"
 
 int32_t experiencefornextlevel(int level)
 {
@@ -50,13 +38,4 @@ void recomputelevelmp(int slot, int level)
         }
         if (w > 7) w = 0;
     }
-}
-
-#include "core/random.h"
-
-int32_t randomrange(int32_t a, int32_t p)
-{
-    double c = roundhalfeven(static_cast<double>(a) * p / 100.0);
-    double v = std::floor(randomreal() * 2 * c) + a - c;
-    return roundhalfeven(v);
 }

@@ -9,7 +9,3 @@ int32_t experiencefornextlevel(int level);
 int32_t statatlevel(int level, int32_t low, int32_t high);
 // Fills levelmp[slot] for a hero of the given level.
 void recomputelevelmp(int slot, int level);
-// Rounds to the nearest integer, halves to the even neighbour, saturating to 32 bits.
-int32_t roundhalfeven(double v);
-// An integer within +-p percent of a: c = round(a*p/100), floor(r*2c) + a - c.
-int32_t randomrange(int32_t a, int32_t p);

@@ -1,7 +1,7 @@
 // The walkabout game state in --dump-state.
-#include "core/dumpstate.h"
-#include "core/gamestate.h"
 #include "core/mainloop.h"
+#include "state/dumpstate.h"
+#include "state/gamestate.h"
 
 namespace {
 

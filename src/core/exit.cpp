@@ -3,10 +3,10 @@
 #include "core/exit.h"
 
 #include "audio/audio.h"
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "gfx/video.h"
 #include "script/scriptengine.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "util/fileutil.h"
 
 #include <cctype>

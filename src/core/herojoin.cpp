@@ -1,12 +1,13 @@
 #include "core/herojoin.h"
 
 #include "battle/levels.h"
-#include "core/gamestate.h"
 #include "data/font.h"
 #include "data/records.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
+#include "state/gamestate.h"
+#include "util/arith.h"
 #include "util/debuglog.h"
 
 #include <array>
@@ -21,7 +22,7 @@ int averagepartylevel()
     int count = 0;
     for (int s = 0; s < 4; ++s) {
         if (partyslots[static_cast<size_t>(s)] > 0) {
-            sum += herostats[static_cast<size_t>(s)].cur[12];
+            sum += herostats[static_cast<size_t>(s)].cur[statword::level];
             ++count;
         }
     }
@@ -61,8 +62,8 @@ void addhero(int heroplusone, int slot)
         st.cur[static_cast<size_t>(k)] = v;
         st.max[static_cast<size_t>(k)] = v;
     }
-    st.cur[13] = w[52];
-    st.max[13] = w[53];
+    st.cur[statword::weaponpicture] = w[52];
+    st.max[statword::weaponpalette] = w[53];
 
     auto& menu = battlemenus[s];
     menu.fill(0);
@@ -84,18 +85,18 @@ void addhero(int heroplusone, int slot)
     for (int e = 0; e < 3; ++e) herobits[s][static_cast<size_t>(e)] = r[240 + e];
 
     recomputelevelmp(slot, level);
-    st.cur[12] = level;
-    st.max[12] = 0;
+    st.cur[statword::level] = level;
+    st.max[statword::levelsgained] = 0;
     heroexp[s][0] = 0;
     heroexp[s][1] = experiencefornextlevel(level);
 
     if (slot < 64) setbit(lockedslots, 0, slot, false);
 
-    st.cur[14] = r[17];
-    st.cur[15] = r[18];
-    st.max[14] = r[19];
-    st.max[15] = r[20];
-    st.cur[16] = r[22] + 1;
+    st.cur[statword::battlepicture] = r[17];
+    st.cur[statword::battlepalette] = r[18];
+    st.max[statword::walkpicture] = r[19];
+    st.max[statword::walkpalette] = r[20];
+    st.cur[statword::defaultweapon] = r[22] + 1;
 
     heronames[s] = readwidetext(r.data(), static_cast<int>(r.size()), 0, 16, 0);
 

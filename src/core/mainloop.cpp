@@ -1,22 +1,22 @@
 #include "core/mainloop.h"
 
 #include "audio/audio.h"
-#include "util/debuglog.h"
-#include "core/gamestate.h"
-#include "core/playtime.h"
 #include "data/font.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "gfx/tilemap.h"
 #include "gfx/video.h"
 #include "script/scriptengine.h"
-#include "world/preparemap.h"
-#include "world/scripthooks.h"
+#include "state/gamestate.h"
+#include "state/playtime.h"
+#include "util/debuglog.h"
 #include "world/autotags.h"
 #include "world/doors.h"
 #include "world/map.h"
 #include "world/npc.h"
 #include "world/party.h"
+#include "world/preparemap.h"
+#include "world/scripthooks.h"
 #include "world/textbox.h"
 #include "world/tileanim.h"
 #include "world/vehicle.h"
@@ -178,8 +178,8 @@ void drawworld(int page)
         animatetiles();
         const bool overlay = genbit(genword::suspend, suspendbit::overlay);
         drawmap(camerax, cameray, 0, overlay ? 0 : 1, page, false);
-        if (gmap[19] & 1) drawmap(camerax, cameray, 1, 0, page, true);
-        if (gmap[16] == 1) {
+        if (gmap[mapword::layers] & 1) drawmap(camerax, cameray, 1, 0, page, true);
+        if (gmap[mapword::draworder] == 1) {
             drawheroes(page);
             drawnpcs(page);
         } else {
@@ -187,12 +187,12 @@ void drawworld(int page)
             drawheroes(page);
         }
         if (!overlay) drawmap(camerax, cameray, 0, 2, page, true);
-        if (gmap[19] & 2) drawmap(camerax, cameray, 2, 0, page, true);
+        if (gmap[mapword::layers] & 2) drawmap(camerax, cameray, 2, 0, page, true);
     } else {
         copypage(3, page);
     }
     if (walk.box.showing > 0) drawtextbox(page);
-    if (walk.mapnamecount > 0 && walk.mapnamecount <= gmap[4]) {
+    if (walk.mapnamecount > 0 && walk.mapnamecount <= gmap[mapword::nameframes]) {
         walk.mapnamecount -= 1;
         edgeprint(walk.mapnametext, centretextx(walk.mapnametext, 160), 180, uilook[13], page);
     } else {
@@ -219,7 +219,7 @@ void walkabout()
         setkeys();                                                  // 2
         walk.frametoggle ^= 1;
         readcontrols();
-        if (gmap[15] > 0 && onkeyscriptwanted()) startscript(gmap[15], "on-key");   // 3
+        if (gmap[mapword::keypress] > 0 && onkeyscriptwanted()) startscript(gmap[mapword::keypress], "on-key");   // 3
         interpretscripts();                                         // 4
         carryoutscriptrequests();
         advanceplaytime();
@@ -230,7 +230,7 @@ void walkabout()
             updateitemtags();
             refreshnpcvisibility();
         }
-        if (playerfree() && vehiclestate[6] == 0 && !leaderbetweentiles()) {                  // 6
+        if (playerfree() && vehiclestate[vehword::transition] == 0 && !leaderbetweentiles()) {                  // 6
             if (ctrl[control::up] > 0) {
                 stepy[0] = 20;
                 traildir[0] = 0;

@@ -2,7 +2,7 @@
 // the command line before the display options and the game arguments.
 #pragma once
 
-#include "core/runopts.h"
+#include "state/runopts.h"
 
 #include <string>
 #include <vector>

@@ -2,17 +2,17 @@
 
 #include "audio/audio.h"
 #include "core/exit.h"
-#include "core/gamestate.h"
 #include "core/herojoin.h"
 #include "core/mainloop.h"
-#include "core/session.h"
 #include "data/gendata.h"
 #include "gfx/input.h"
 #include "gfx/video.h"
 #include "save/resetgame.h"
 #include "script/scriptengine.h"
-#include "world/preparemap.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "world/autotags.h"
+#include "world/preparemap.h"
 #include "world/walkabout.h"
 
 namespace {

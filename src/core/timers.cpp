@@ -1,7 +1,7 @@
-#include "core/gamestate.h"
 #include "core/mainloop.h"
-#include "core/wrap.h"
 #include "script/scriptengine.h"
+#include "state/gamestate.h"
+#include "util/arith.h"
 
 #include <string>
 
@@ -89,7 +89,7 @@ bool partydefeated()
 {
     for (size_t s = 0; s < 4; ++s) {
         if (partyslots[s] <= 0) continue;
-        if (herostats[s].cur[0] > 0 || herostats[s].max[0] < 1) return false;
+        if (herostats[s].cur[statword::hp] > 0 || herostats[s].max[statword::hp] < 1) return false;
     }
     return true;
 }

@@ -1,12 +1,12 @@
 // The font, the interface colours, global texts and the two box operations.
 #include "data/font.h"
 
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "data/builtinfont.h"
 #include "data/records.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "util/debuglog.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // General data and the working copies of the records that battles change.
 #include "data/gendata.h"
 
-#include "core/gamestate.h"
-#include "core/session.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "util/errors.h"
 #include "util/fileutil.h"
 

@@ -2,8 +2,8 @@
 // archinym, numbered per-map lumps and the game's display title.
 #include "data/archive.h"
 
-#include "core/session.h"
 #include "gfx/display.h"
+#include "state/session.h"
 #include "util/debuglog.h"
 
 #include <array>

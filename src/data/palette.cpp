@@ -2,8 +2,8 @@
 // palettes (.pal in its two layouts, with the defpal tables of defaults).
 #include "data/palette.h"
 
-#include "core/session.h"
 #include "data/records.h"
+#include "state/session.h"
 #include "util/debuglog.h"
 #include "util/fileutil.h"
 

@@ -1,7 +1,7 @@
 // Master palettes and 16-colour sprite palettes.
 #pragma once
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 
 #include <array>
 #include <cstdint>

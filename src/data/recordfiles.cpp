@@ -1,7 +1,7 @@
 // binsize.bin and the loaders of the four main record files.
 #include "data/records.h"
 
-#include "core/session.h"
+#include "state/session.h"
 #include "util/debuglog.h"
 
 #include <algorithm>

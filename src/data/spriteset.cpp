@@ -1,9 +1,9 @@
 #include "data/spriteset.h"
 
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "data/records.h"
 #include "gfx/video.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "util/debuglog.h"
 #include "world/mapdeps.h"
 

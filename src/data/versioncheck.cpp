@@ -1,11 +1,11 @@
 // The warning screen for games saved in a format this player does not know.
 #include "data/versioncheck.h"
 
-#include "core/gamestate.h"
 #include "data/font.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
+#include "state/gamestate.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // command line, the window, presenting a page, the palette, the caption.
 #pragma once
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 
 #include <array>
 #include <cstdint>

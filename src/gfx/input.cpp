@@ -6,14 +6,14 @@
 #include "gfx/input.h"
 
 #include "core/exit.h"
-#include "core/gamestate.h"
-#include "core/runopts.h"
-#include "core/session.h"
 #include "gfx/display.h"
 #include "gfx/replay.h"
 #include "gfx/video.h"
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "state/gamestate.h"
+#include "state/runopts.h"
+#include "state/session.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,12 +4,12 @@
 #include "gfx/input.h"
 
 #include "core/exit.h"
-#include "core/gamestate.h"
 #include "data/font.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "platform/platform.h"
+#include "state/gamestate.h"
 #include "util/debuglog.h"
 
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // The built-in key tables: the key map, the US keyboard character map and
 // the key names that input logs use.
-#include "core/gamestate.h"
 #include "gfx/input.h"
 #include "gfx/replay.h"
+#include "state/gamestate.h"
 
 #include <cctype>
 

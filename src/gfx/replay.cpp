@@ -6,11 +6,11 @@
 #include "gfx/replay.h"
 
 #include "core/exit.h"
-#include "core/gamestate.h"
-#include "core/runopts.h"
 #include "gfx/video.h"
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "state/gamestate.h"
+#include "state/runopts.h"
 
 #include <algorithm>
 #include <cstdio>

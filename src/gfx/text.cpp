@@ -1,8 +1,8 @@
 // Text drawing with the 8 x 8 font of 256 characters, straight into a page.
 #include "gfx/text.h"
 
-#include "core/gamestate.h"
 #include "gfx/video.h"
+#include "state/gamestate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // screenshot and frame pacing. Pages are 320 x 200 bytes of palette indices.
 #pragma once
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 
 #include <array>
 #include <cstdint>
@@ -58,6 +58,6 @@ void loadpage(const std::string& path, int index, int page);
 void savepage(const std::string& path, int index, int page);
 bool screenshot(const std::string& path, int page, const std::array<Rgb, 256>& palette);
 
-// Frame pacing. dowait ends a frame (see core/runopts.h).
+// Frame pacing. dowait ends a frame (see state/runopts.h).
 void setwait(int ms);
 void dowait();

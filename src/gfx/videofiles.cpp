@@ -2,8 +2,8 @@
 // screenshot, and frame pacing.
 #include "gfx/video.h"
 
-#include "core/runopts.h"
 #include "platform/platform.h"
+#include "state/runopts.h"
 #include "util/debuglog.h"
 
 #include <cstdio>

@@ -1,11 +1,11 @@
 #include "save/resetgame.h"
 
-#include "core/gamestate.h"
 #include "core/mainloop.h"
-#include "core/session.h"
-#include "script/scriptengine.h"
 #include "data/gendata.h"
 #include "data/palette.h"
+#include "script/scriptengine.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "util/fileutil.h"
 
 #include <algorithm>

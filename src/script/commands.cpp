@@ -3,9 +3,9 @@
 // requests that the main loop carries out after the interpreter step.
 #include "script/scriptcore.h"
 
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "gfx/text.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "world/inventory.h"
 
 #include <algorithm>
@@ -55,23 +55,23 @@ bool scriptfileexists(int id)
 bool maincommands(int32_t id)
 {
     switch (id) {
-    case 11: scriptrequests.textbox = arg(0); return true;
-    case 15: scriptrequests.door = arg(0); waitnow(); return true;
-    case 16:
+    case cmd::showtextbox: scriptrequests.textbox = arg(0); return true;
+    case cmd::usedoor: scriptrequests.door = arg(0); waitnow(); return true;
+    case cmd::fightformation:
         if (arg(0) > gen.get(37)) { resultregister = -1; return true; }
         scriptrequests.battle = arg(0);
         waitnow();
         return true;
-    case 35: scriptrequests.usenpc = true; scriptrequests.npcref = arg(0); waitnow(); return true;
-    case 61:
+    case cmd::usenpc: scriptrequests.usenpc = true; scriptrequests.npcref = arg(0); waitnow(); return true;
+    case cmd::teleporttomap:
         scriptrequests.teleport = true;
         scriptrequests.teleportmap = std::clamp(arg(0), 0, std::max(gen.get(0), 0));
         scriptrequests.teleportx = arg(1);
         scriptrequests.teleporty = arg(2);
         waitnow();
         return true;
-    case 73: gameover = true; quittotitle = 1; waitnow(); return true;
-    case 169: suspendflag(suspendbit::randomenemies, false); return true;
+    case cmd::gameover: gameover = true; quittotitle = 1; waitnow(); return true;
+    case cmd::resumeencounters: suspendflag(suspendbit::randomenemies, false); return true;
     default: return false;
     }
 }
@@ -80,13 +80,13 @@ bool generalcommands(int32_t id)
 {
     const int32_t a = arg(0), b = arg(1);
     switch (id) {
-    case 0: reportscripterror("encountered clean noop"); return true;
-    case 1: if (a >= 1) waitnow(); return true;
-    case 2: case 9: case 42: case 244: waitnow(); return true;
-    case 3: if (a >= 0 && a <= 3) waitnow(); return true;
-    case 4: if (a >= -300 && a <= 35) waitnow(); return true;
-    case 59: if (!genbit(genword::suspend, suspendbit::boxadvance)) waitnow(); return true;
-    case 176: {
+    case cmd::cleannoop: reportscripterror("encountered clean noop"); return true;
+    case cmd::wait: if (a >= 1) waitnow(); return true;
+    case cmd::waitforall: case cmd::waitforkey: case cmd::waitforcamera: case cmd::waitforscancode: waitnow(); return true;
+    case cmd::waitforhero: if (a >= 0 && a <= 3) waitnow(); return true;
+    case cmd::waitfornpc: if (a >= -300 && a <= 35) waitnow(); return true;
+    case cmd::waitfortextbox: if (!genbit(genword::suspend, suspendbit::boxadvance)) waitnow(); return true;
+    case cmd::runscriptbyid: {
         int sid = a;
         if (!scriptfileexists(sid)) sid = resolvetrigger(sid, 1);
         if (sid == 0 || !scriptfileexists(sid)) { resultregister = -1; return true; }
@@ -96,31 +96,31 @@ bool generalcommands(int32_t id)
             for (int i = 1; i < n; ++i) storeargument(i - 1, passed[static_cast<size_t>(i)]);
         return true;
     }
-    case 12: resultregister = readtag(a) ? 1 : 0; return true;
-    case 13:
+    case cmd::checktag: resultregister = readtag(a) ? 1 : 0; return true;
+    case cmd::settag:
         if (a >= 2) {
             settag(a, b != 0);
             if (scripthooks.refreshnpcvisibility) scripthooks.refreshnpcvisibility();
         }
         return true;
-    case 114:
+    case cmd::readglobal:
         if (a >= 0 && a <= 1024) resultregister = globals[static_cast<size_t>(a)];
         else reportscripterror("Cannot read global" + numtext(a) + ". out of range");
         return true;
-    case 115:
+    case cmd::writeglobal:
         if (a >= 0 && a <= 1024) globals[static_cast<size_t>(a)] = b;
         else reportscripterror("Cannot write global" + numtext(a) + ". out of range");
         return true;
-    case 20: gold = wrapadd(gold, a); return true;
-    case 21: gold = std::max(wrapsub(gold, a), 0); return true;
-    case 22:
+    case cmd::getmoney: gold = wrapadd(gold, a); return true;
+    case cmd::losemoney: gold = std::max(wrapsub(gold, a), 0); return true;
+    case cmd::paymoney:
         if (gold >= a) { gold = wrapsub(gold, a); resultregister = -1; }
         return true;
-    case 249: resultregister = gold; return true;
-    case 250: if (a >= 0) gold = a; return true;
-    case 17: if (b >= 1) additem(a, b); return true;
-    case 18: if (b >= 1) removeitem(a, b); return true;
-    case 82: resultregister = countitem(a); return true;
+    case cmd::partymoney: resultregister = gold; return true;
+    case cmd::setmoney: if (a >= 0) gold = a; return true;
+    case cmd::getitem: if (b >= 1) additem(a, b); return true;
+    case cmd::deleteitem: if (b >= 1) removeitem(a, b); return true;
+    case cmd::inventory: resultregister = countitem(a); return true;
     default: return false;
     }
 }
@@ -129,30 +129,30 @@ bool generaldatacommands(int32_t id)
 {
     const int32_t a = arg(0), b = arg(1);
     switch (id) {
-    case 5: suspendflag(suspendbit::npcs, true); return true;
-    case 7: suspendflag(suspendbit::npcs, false); return true;
-    case 6: suspendflag(suspendbit::player, true); return true;
-    case 8: suspendflag(suspendbit::player, false); return true;
-    case 47: suspendflag(suspendbit::npcwalls, true); return true;
-    case 48: suspendflag(suspendbit::npcwalls, false); return true;
-    case 49: suspendflag(suspendbit::herowalls, true); return true;
-    case 51: suspendflag(suspendbit::herowalls, false); return true;
-    case 50: suspendflag(suspendbit::npcwallsonly, true); return true;
-    case 95: suspendflag(suspendbit::npcwallsonly, false); return true;
-    case 57: case 118: suspendflag(suspendbit::trail, true); return true;
-    case 58: case 119: suspendflag(suspendbit::trail, false); respreadtrail(); return true;
-    case 62: case 168: suspendflag(suspendbit::randomenemies, true); return true;
-    case 63: suspendflag(suspendbit::randomenemies, false); return true;
-    case 84: suspendflag(suspendbit::boxadvance, true); return true;
-    case 85: suspendflag(suspendbit::boxadvance, false); return true;
-    case 27: suspendflag(suspendbit::overlay, true); return true;
-    case 65: suspendflag(suspendbit::overlay, false); return true;
-    case 256: suspendflag(suspendbit::mapmusic, true); return true;
-    case 257: suspendflag(suspendbit::mapmusic, false); return true;
-    case 74: gen[genword::gameoverscript] = std::max(a, 0); return true;
-    case 147: if (a >= 0 && a <= 104) resultregister = gen.get(a); return true;
-    case 148: if (a >= 0 && a <= 104) gen[a] = b; return true;
-    case 260: {
+    case cmd::suspendnpcs: suspendflag(suspendbit::npcs, true); return true;
+    case cmd::resumenpcs: suspendflag(suspendbit::npcs, false); return true;
+    case cmd::suspendplayer: suspendflag(suspendbit::player, true); return true;
+    case cmd::resumeplayer: suspendflag(suspendbit::player, false); return true;
+    case cmd::suspendobstruction: suspendflag(suspendbit::npcwalls, true); return true;
+    case cmd::resumeobstruction: suspendflag(suspendbit::npcwalls, false); return true;
+    case cmd::suspendherowalls: suspendflag(suspendbit::herowalls, true); return true;
+    case cmd::resumeherowalls: suspendflag(suspendbit::herowalls, false); return true;
+    case cmd::suspendnpcwalls: suspendflag(suspendbit::npcwallsonly, true); return true;
+    case cmd::resumenpcwalls: suspendflag(suspendbit::npcwallsonly, false); return true;
+    case cmd::suspendcaterpillar: case cmd::suspendtrail: suspendflag(suspendbit::trail, true); return true;
+    case cmd::resumecaterpillar: case cmd::resumetrail: suspendflag(suspendbit::trail, false); respreadtrail(); return true;
+    case cmd::suspendrandomenemies: case cmd::suspendencounters: suspendflag(suspendbit::randomenemies, true); return true;
+    case cmd::resumerandomenemies: suspendflag(suspendbit::randomenemies, false); return true;
+    case cmd::suspendboxadvance: suspendflag(suspendbit::boxadvance, true); return true;
+    case cmd::resumeboxadvance: suspendflag(suspendbit::boxadvance, false); return true;
+    case cmd::suspendoverlay: suspendflag(suspendbit::overlay, true); return true;
+    case cmd::resumeoverlay: suspendflag(suspendbit::overlay, false); return true;
+    case cmd::suspendmapmusic: suspendflag(suspendbit::mapmusic, true); return true;
+    case cmd::resumemapmusic: suspendflag(suspendbit::mapmusic, false); return true;
+    case cmd::setdeathscript: gen[genword::gameoverscript] = std::max(a, 0); return true;
+    case cmd::readgeneral: if (a >= 0 && a <= 104) resultregister = gen.get(a); return true;
+    case cmd::writegeneral: if (a >= 0 && a <= 104) gen[a] = b; return true;
+    case cmd::settimer: {
         if (a < 0 || a > 15) return true;
         ScriptTimer& t = timers[static_cast<size_t>(a)];
         const int32_t c = arg(2), d = arg(3), e = arg(4), f = arg(5);
@@ -166,30 +166,30 @@ bool generaldatacommands(int32_t id)
         if (t.speed < -1) t.speed = wrapsub(wrapneg(t.speed), 1);
         return true;
     }
-    case 261: if (a >= 0 && a <= 15) timers[static_cast<size_t>(a)].speed = 0; return true;
-    case 262: if (a >= 0 && a <= 15) resultregister = timers[static_cast<size_t>(a)].count; return true;
-    case 220:
+    case cmd::stoptimer: if (a >= 0 && a <= 15) timers[static_cast<size_t>(a)].speed = 0; return true;
+    case cmd::readtimer: if (a >= 0 && a <= 15) resultregister = timers[static_cast<size_t>(a)].count; return true;
+    case cmd::positionstring:
         if (a >= 0 && a <= 31) {
             scripttexts[static_cast<size_t>(a)].x = b;
             scripttexts[static_cast<size_t>(a)].y = arg(2);
         }
         return true;
-    case 221:
+    case cmd::setstringbit:
         if (a >= 0 && a <= 31 && b >= 0 && b <= 15) {
             int32_t& fl = scripttexts[static_cast<size_t>(a)].flags;
             if (arg(2) != 0) fl |= (1 << b);
             else fl &= ~(1 << b);
         }
         return true;
-    case 223:
+    case cmd::setstringcolor:
         if (a >= 0 && a <= 31) {
             scripttexts[static_cast<size_t>(a)].foreground = std::clamp(b, 0, 255);
             scripttexts[static_cast<size_t>(a)].background = std::clamp(arg(2), 0, 255);
         }
         return true;
-    case 92: resultregister = gen.get(51); return true;
-    case 93: resultregister = gen.get(52); return true;
-    case 94: resultregister = gen.get(53); return true;
+    case cmd::days: resultregister = gen.get(51); return true;
+    case cmd::hours: resultregister = gen.get(52); return true;
+    case cmd::minutes: resultregister = gen.get(53); return true;
     default: return false;
     }
 }

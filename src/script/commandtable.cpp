@@ -4,78 +4,19 @@
 
 namespace {
 constexpr CommandInfo commands[] = {
-    {1, "wait", 0, 1},
-    {2, "waitforall", 0, 0},
-    {3, "waitforhero", 1, 1},
-    {4, "waitfornpc", 1, 1},
-    {5, "suspendnpcs", 0, 0},
-    {6, "suspendplayer", 0, 0},
-    {7, "resumenpcs", 0, 0},
-    {8, "resumeplayer", 0, 0},
-    {9, "waitforkey", 0, 1},
-    {11, "showtextbox", 1, 1},
-    {12, "checktag", 1, 1},
-    {13, "settag", 2, 2},
-    {15, "usedoor", 1, 1},
-    {16, "fightformation", 1, 1},
-    {17, "getitem", 1, 2},
-    {18, "deleteitem", 1, 2},
-    {20, "getmoney", 1, 1},
-    {21, "losemoney", 1, 1},
-    {22, "paymoney", 1, 1},
-    {27, "suspendoverlay", 0, 0},
-    {35, "usenpc", 1, 1},
-    {38, "camerafollowshero", 1, 1},
-    {39, "camerafollowsnpc", 1, 1},
-    {40, "pancamera", 3, 3},
-    {41, "focuscamera", 3, 3},
-    {42, "waitforcamera", 0, 0},
-    {47, "suspendobstruction", 0, 0},
-    {48, "resumeobstruction", 0, 0},
-    {49, "suspendherowalls", 0, 0},
-    {50, "suspendnpcwalls", 0, 0},
-    {51, "resumeherowalls", 0, 0},
-    {57, "suspendcaterpillar", 0, 0},
-    {58, "resumecaterpillar", 0, 0},
-    {59, "waitfortextbox", 0, 0},
-    {60, "equipwhere", 2, 2},
-    {61, "teleporttomap", 3, 3},
-    {62, "suspendrandomenemies", 0, 0},
-    {63, "resumerandomenemies", 0, 0},
-    {65, "resumeoverlay", 0, 0},
-    {73, "gameover", 0, 0},
-    {74, "setdeathscript", 0, 1},
-    {82, "inventory", 1, 1},
-    {84, "suspendboxadvance", 0, 0},
-    {85, "resumeboxadvance", 0, 0},
-    {92, "days", 0, 0},
-    {93, "hours", 0, 0},
-    {94, "minutes", 0, 0},
-    {95, "resumenpcwalls", 0, 0},
-    {114, "readglobal", 1, 1},
-    {115, "writeglobal", 2, 2},
-    {118, "suspendtrail", 0, 0},
-    {137, "putcamera", 2, 2},
-    {142, "cameraxpixel", 0, 0},
-    {143, "cameraypixel", 0, 0},
-    {119, "resumetrail", 0, 0},
-    {147, "readgeneral", 1, 1},
-    {148, "writegeneral", 2, 2},
-    {168, "suspendencounters", 0, 0},
-    {169, "resumeencounters", 0, 0},
-    {176, "runscriptbyid", 1, 33},
-    {244, "waitforscancode", 1, 1},
-    {249, "partymoney", 0, 0},
-    {250, "setmoney", 1, 1},
-    {256, "suspendmapmusic", 0, 0},
-    {257, "resumemapmusic", 0, 0},
-    {220, "positionstring", 3, 3},
-    {221, "setstringbit", 3, 3},
-    {223, "setstringcolor", 3, 3},
-    {260, "settimer", 1, 6},
-    {261, "stoptimer", 1, 1},
-    {262, "readtimer", 1, 1},
+#define VD_COMMAND(id, name, lo, hi) {id, #name, lo, hi},
+#include "script/commands.def"
+#undef VD_COMMAND
 };
+
+// One line per id, rising: a line merged out of place fails the build here.
+constexpr bool strictlyrising()
+{
+    for (size_t i = 1; i < std::size(commands); ++i)
+        if (commands[i].id <= commands[i - 1].id) return false;
+    return true;
+}
+static_assert(strictlyrising(), "commands.def must be sorted by id, one line per id");
 
 constexpr OperatorInfo operators[] = {
     {0, "random", nullptr, 2},   {1, "exponent", "^", 2},   {2, "mod", "%", 2},
@@ -88,8 +29,10 @@ constexpr OperatorInfo operators[] = {
     {21, "||", nullptr, 2},      {22, "^^", nullptr, 2},
 };
 
-constexpr std::array<int16_t, 268> byid = [] {
-    std::array<int16_t, 268> t{};
+constexpr size_t idlimit = static_cast<size_t>(commands[std::size(commands) - 1].id) + 1;
+
+constexpr std::array<int16_t, idlimit> byid = [] {
+    std::array<int16_t, idlimit> t{};
     for (auto& x : t) x = -1;
     for (size_t i = 0; i < std::size(commands); ++i) t[static_cast<size_t>(commands[i].id)] = static_cast<int16_t>(i);
     return t;

@@ -1,11 +1,20 @@
-// The one table of built-in commands: ids, the names scripts use and how
-// many arguments each takes. The interpreter's dispatch and the kit's
-// compiler both read it, so a name always means the same id.
+// The one table of built-in commands (script/commands.def): ids, the names
+// scripts use and how many arguments each takes. The handlers, the kit's
+// compiler and decompiler all read it, so a name always means the same id.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+// cmd::showtextbox, cmd::settag, ...: the command ids by name.
+namespace cmd {
+#define VD_COMMAND(id, name, lo, hi) inline constexpr int32_t name = id;
+#include "script/commands.def"
+#undef VD_COMMAND
+// Id 0 is the empty command left by a cleaned-out script; no name reaches it.
+inline constexpr int32_t cleannoop = 0;
+}
 
 struct CommandInfo {
     int16_t id;

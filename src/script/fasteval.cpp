@@ -7,7 +7,7 @@
 // look at it.
 #include "script/scriptcore.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 
 #include <algorithm>
 
@@ -28,7 +28,7 @@ uint8_t candidate(int32_t kind, int32_t value, int32_t argc)
 {
     switch (kind) {
     case nodekind::math: return argc <= maxcommandargs ? plain : 0;
-    case nodekind::command: return (value == 114 || value == 115) && argc <= maxcommandargs ? plain : 0;
+    case nodekind::command: return (value == cmd::readglobal || value == cmd::writeglobal) && argc <= maxcommandargs ? plain : 0;
     case nodekind::call: return argc <= maxcommandargs ? withcalls : 0;
     case nodekind::flow:
         switch (value) {
@@ -139,8 +139,8 @@ uint8_t opof(int32_t kind, int32_t value, int32_t argc)
     case nodekind::local: return op::loc;
     case nodekind::math: return (argc == 2 && value >= 2 && value <= 18) ? static_cast<uint8_t>(value + 1) : op::math;
     case nodekind::command:
-        if (value == 114 && argc == 1) return op::readglobal;
-        if (value == 115 && argc == 2) return op::writeglobal;
+        if (value == cmd::readglobal && argc == 1) return op::readglobal;
+        if (value == cmd::writeglobal && argc == 2) return op::writeglobal;
         return op::command;
     case nodekind::call: return op::call;
     default:
@@ -367,7 +367,7 @@ template <bool E> int32_t ev(Context& x, int32_t e)
         currentargc = 1;
         resultregister = 0;
         if (a >= 0 && a <= 1024) resultregister = globals[static_cast<size_t>(a)];
-        else runcommand(114);
+        else runcommand(cmd::readglobal);
         return resultregister;
     }
     case op::writeglobal: {
@@ -380,7 +380,7 @@ template <bool E> int32_t ev(Context& x, int32_t e)
         currentargc = 2;
         resultregister = 0;
         if (a >= 0 && a <= 1024) globals[static_cast<size_t>(a)] = b;
-        else runcommand(115);
+        else runcommand(cmd::writeglobal);
         return resultregister;
     }
     case op::ifblock: {

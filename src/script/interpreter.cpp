@@ -4,10 +4,10 @@
 #include "script/scriptcore.h"
 
 #include "core/exit.h"
-#include "core/gamestate.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "platform/platform.h"
+#include "state/gamestate.h"
 #include "util/debuglog.h"
 
 std::array<ScriptInstance, maxinstances + 1> scriptinsts;

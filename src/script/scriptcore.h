@@ -2,8 +2,9 @@
 // instances, the local heap and the evaluation stack.
 #pragma once
 
-#include "core/wrap.h"
+#include "util/arith.h"
 
+#include "script/commandtable.h"
 #include "script/scriptengine.h"
 
 #include <array>
@@ -147,7 +148,7 @@ inline int32_t fastpop32()
     return v;
 }
 
-// 32-bit two's-complement arithmetic without undefined behaviour: core/wrap.h.
+// 32-bit two's-complement arithmetic without undefined behaviour: util/arith.h.
 
 // Operators (operators.cpp) and commands (commands.cpp) on commandargs.
 void evaluateoperator(int32_t id);

@@ -2,12 +2,12 @@
 // the tag watch.
 #include "script/scriptcore.h"
 
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "data/font.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 
 #include <algorithm>
 #include <cstdio>

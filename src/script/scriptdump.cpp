@@ -1,8 +1,8 @@
 // --dump-state: the global variables and the running scripts, top first.
 #include "script/scriptcore.h"
 
-#include "core/dumpstate.h"
-#include "core/gamestate.h"
+#include "state/dumpstate.h"
+#include "state/gamestate.h"
 
 namespace {
 void dumpglobals(nlohmann::json& j)

@@ -2,9 +2,9 @@
 // instances, trigger tables and display names.
 #include "script/scriptcore.h"
 
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "gfx/text.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "util/debuglog.h"
 
 #include <algorithm>

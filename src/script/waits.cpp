@@ -2,9 +2,9 @@
 // start of each interpreter step.
 #include "script/scriptcore.h"
 
-#include "core/gamestate.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
+#include "state/gamestate.h"
 
 ScriptWorldHooks scripthooks;
 
@@ -58,40 +58,41 @@ void enterwait(ScriptInstance& s)
 bool testwait(ScriptInstance& s)
 {
     switch (s.value) {
-    case 1:
+    case cmd::wait:
         s.waitarg = wrapsub(s.waitarg, 1);
         return s.waitarg < 1;
-    case 2:
+    case cmd::waitforall:
         for (int i = 0; i < 4; ++i)
             if (heromoving(i)) return false;
         if (genbit(genword::suspend, suspendbit::npcs))
             for (int i = 0; i < npcinstances; ++i)
                 if (npcs[static_cast<size_t>(i)].stepx != 0 || npcs[static_cast<size_t>(i)].stepy != 0) return false;
         return !cameramoving();
-    case 3:
+    case cmd::waitforhero:
         if (s.waitarg < 0 || s.waitarg > 3) {
             reportscripterror("waiting for nonexistant hero" + numtext(s.waitarg));
             return true;
         }
         return !heromoving(s.waitarg);
-    case 4: {
+    case cmd::waitfornpc: {
         int i = npcinstanceof(s.waitarg);
         if (i < 0) return true;
         return npcs[static_cast<size_t>(i)].stepx == 0 && npcs[static_cast<size_t>(i)].stepy == 0;
     }
-    case 9:
+    case cmd::waitforkey:
         if (s.waitarg >= 0 && s.waitarg <= 5) return ctrl[static_cast<size_t>(s.waitarg)] > 1;
         return anynewpress();
-    case 244:
+    case cmd::waitforscancode:
         return s.waitarg >= 1 && s.waitarg <= 127 && keyval(s.waitarg) > 1;
-    case 42:
+    case cmd::waitforcamera:
         return !cameramoving();
-    case 59:
+    case cmd::waitfortextbox:
         return !(scripthooks.textboxshowing && scripthooks.textboxshowing()) ||
                genbit(genword::suspend, suspendbit::boxadvance);
-    case 15: case 16: case 35: case 61:
+    case cmd::usedoor: case cmd::fightformation: case cmd::usenpc: case cmd::teleporttomap:
         return true;
-    case 73: case 234:
+    case cmd::gameover:
+    case 234:   // load from the slot menu: parked until the load
         return false;
     default:
         reportscripterror("illegal wait substate" + numtext(s.value));
@@ -103,7 +104,7 @@ bool onkeyscriptwanted()
 {
     if (topscript >= 0) {
         const ScriptInstance& s = scriptinsts[static_cast<size_t>(topscript)];
-        if (s.state == scriptstate::wait && s.value == 9) return false;
+        if (s.state == scriptstate::wait && s.value == cmd::waitforkey) return false;
     }
     for (int c = 0; c <= 6; ++c)
         if (ctrl[static_cast<size_t>(c)] > 0) return true;

@@ -2,14 +2,14 @@
 #include "util/errors.h"
 
 #include "core/exit.h"
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "data/font.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "platform/fs.h"
 #include "platform/platform.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "util/debuglog.h"
 #include "util/fileutil.h"
 

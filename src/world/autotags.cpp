@@ -2,8 +2,8 @@
 // records; the updates rewrite them from the roster, inventory and equipment.
 #include "world/autotags.h"
 
-#include "core/gamestate.h"
 #include "data/records.h"
+#include "state/gamestate.h"
 
 #include <array>
 
@@ -38,7 +38,7 @@ void updateherotags()
         for (int s = 0; s < partysize; ++s) {
             if (partyslots[s] != h + 1) continue;
             autotag(herotags[h][0], true);
-            if (herostats[s].cur[0] != 0) autotag(herotags[h][1], true);
+            if (herostats[s].cur[statword::hp] != 0) autotag(herotags[h][1], true);
             if (h == leader) autotag(herotags[h][2], true);
             if (s < 4) autotag(herotags[h][3], true);
         }

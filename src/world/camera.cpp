@@ -1,9 +1,9 @@
 // Camera modes (gen 45) with their arguments in gen 46 to 49.
 #include "world/camera.h"
 
-#include "core/wrap.h"
+#include "util/arith.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "util/debuglog.h"
 #include "world/party.h"
 

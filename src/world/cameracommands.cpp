@@ -1,8 +1,8 @@
 // The camera commands scripts use: follow a hero or an NPC, pan, move to a
 // tile, stand still at a position, and read the camera's position.
-#include "battle/levels.h"
-#include "core/gamestate.h"
 #include "script/scriptcore.h"
+#include "state/gamestate.h"
+#include "util/arith.h"
 #include "world/camera.h"
 #include "world/scripthooks.h"
 
@@ -19,18 +19,18 @@ bool cameracommands(int32_t id)
 {
     const int32_t a = argument(0), b = argument(1), c = argument(2);
     switch (id) {
-    case 38:
+    case cmd::camerafollowshero:
         gen[genword::cameramode] = cameramode::trail;
         gen[genword::cameraarg1] = std::clamp(a, 0, 3) * 5;
         return true;
-    case 39: {
+    case cmd::camerafollowsnpc: {
         int n = npcreference(a);
         if (n < 0) return true;
         gen[genword::cameramode] = cameramode::npc;
         gen[genword::cameraarg1] = n;
         return true;
     }
-    case 40: {
+    case cmd::pancamera: {
         const int32_t speed = std::max(c, 1);
         gen[genword::cameramode] = cameramode::pan;
         gen[genword::cameraarg1] = std::clamp(a, 0, 3);
@@ -38,7 +38,7 @@ bool cameracommands(int32_t id)
         gen[genword::cameraarg3] = std::max(c, 0);
         return true;
     }
-    case 41: {
+    case cmd::focuscamera: {
         const int32_t speed = c == INT32_MIN ? INT32_MAX : std::abs(c);
         gen[genword::cameramode] = cameramode::focus;
         gen[genword::cameraarg1] = wrapmul20minus(a, 150);
@@ -47,13 +47,13 @@ bool cameracommands(int32_t id)
         gen[genword::cameraarg4] = speed;
         return true;
     }
-    case 137:
+    case cmd::putcamera:
         gen[genword::cameramode] = cameramode::still;
         camerax = a;
         cameray = b;
         return true;
-    case 142: resultregister = camerax; return true;
-    case 143: resultregister = cameray; return true;
+    case cmd::cameraxpixel: resultregister = camerax; return true;
+    case cmd::cameraypixel: resultregister = cameray; return true;
     default: return false;
     }
 }

@@ -1,8 +1,8 @@
 #include "world/doors.h"
 #include "world/worlddeps.h"
 
-#include "core/gamestate.h"
 #include "gfx/video.h"
+#include "state/gamestate.h"
 #include "util/errors.h"
 #include "world/map.h"
 #include "world/party.h"

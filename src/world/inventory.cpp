@@ -1,10 +1,10 @@
 // Inventory slots changed in place: used flag, item, count and their text.
 #include "world/inventory.h"
 
-#include "core/dumpstate.h"
-#include "core/gamestate.h"
 #include "data/records.h"
 #include "gfx/text.h"
+#include "state/dumpstate.h"
+#include "state/gamestate.h"
 #include "util/debuglog.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 // of the shared lumps, page 3 and the foe map that stays open.
 #include "world/map.h"
 
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "data/archive.h"
 #include "gfx/video.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "util/debuglog.h"
 #include "util/errors.h"
 #include "world/mapdeps.h"
@@ -37,16 +37,16 @@ void loadmapheader(int map)
         for (int i = 0; i < 20; ++i) gmap[i] = w[i];
     }
     tileanimdefs.fill(0);
-    if (gmap[0] < 0) {
-        debuglog("tileset " + mapnum(gmap[0]) + " of map " + mapnum(map) + " out of range: no animation");
+    if (gmap[mapword::tileset] < 0) {
+        debuglog("tileset " + mapnum(gmap[mapword::tileset]) + " of map " + mapnum(map) + " out of range: no animation");
     } else {
-        std::vector<int32_t> w = readlumpwords(lumppath("tap"), static_cast<long>(gmap[0]) * 80, 40);
+        std::vector<int32_t> w = readlumpwords(lumppath("tap"), static_cast<long>(gmap[mapword::tileset]) * 80, 40);
         for (int i = 0; i < 40; ++i) tileanimdefs[i] = w[i];
     }
     for (auto& field : tileanimstate) field.fill(0);
     refreshpage3();
     // Edge mode 0 also wraps: the camera's clamping keeps the outside hidden.
-    setoutside(gmap[5] == 2 ? gmap[6] : -1);
+    setoutside(gmap[mapword::edge] == 2 ? gmap[mapword::outside] : -1);
 }
 
 void refreshpage3()
@@ -55,10 +55,10 @@ void refreshpage3()
         loadpage(lumppath("mxs"), gen[genword::fullscreenpic2] - 1, 3);
     } else if (gen[genword::fullscreenpic] != 0) {
         loadpage(lumppath("mxs"), gen[genword::fullscreenpic] - 1, 3);
-    } else if (gmap[0] >= 0) {
-        loadpage(lumppath("til"), gmap[0], 3);
+    } else if (gmap[mapword::tileset] >= 0) {
+        loadpage(lumppath("til"), gmap[mapword::tileset], 3);
     } else {
-        debuglog("tileset " + mapnum(gmap[0]) + " out of range: page 3 kept");
+        debuglog("tileset " + mapnum(gmap[mapword::tileset]) + " out of range: page 3 kept");
     }
 }
 

@@ -1,6 +1,6 @@
 // The current map's data: header, tile layers, passability, foe map, NPC
 // placements and definitions, doors, door links, the map name and the tile
-// animation. Loading replaces the per-map arrays of core/gamestate.h and the
+// animation. Loading replaces the per-map arrays of state/gamestate.h and the
 // tables below; the walkabout reads them in place.
 #pragma once
 

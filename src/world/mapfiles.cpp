@@ -2,10 +2,11 @@
 // each is checked against what the arrays can hold before anything is copied.
 #include "world/mapfiles.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "util/debuglog.h"
 #include "util/errors.h"
 #include "world/map.h"
+#include "world/npc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,7 +187,7 @@ void loadnpcdefsfile(const std::string& path)
     for (int d = 0; d < npcdefcount; ++d) {
         for (int k = 0; k < npcdefwords; ++k) npcdefs[d][k] = w[d * npcdefwords + k];
         // Speed 3 does not divide a 20-pixel step; it moves as 10.
-        if (npcdefs[d][3] == 3) npcdefs[d][3] = 10;
+        if (npcdefs[d][npcword::speed] == 3) npcdefs[d][npcword::speed] = 10;
     }
 }
 

@@ -2,8 +2,8 @@
 // the per-frame step with its movement types, collisions and touch.
 #include "world/npc.h"
 
-#include "core/dumpstate.h"
-#include "core/random.h"
+#include "state/dumpstate.h"
+#include "state/random.h"
 #include "util/debuglog.h"
 #include "world/party.h"
 #include "world/vehicle.h"
@@ -67,8 +67,8 @@ void refreshnpcvisibility()
         NpcInstance& c = npcs[i];
         const NpcDef* d = npcdefof(c);
         if (!d) continue;
-        bool wanted = istag((*d)[9], true) && istag((*d)[10], true) &&
-                      !istag(1000 + (*d)[11], false);
+        bool wanted = istag((*d)[npcword::tag1], true) && istag((*d)[npcword::tag2], true) &&
+                      !istag(1000 + (*d)[npcword::onetime], false);
         if (c.id < 0 && wanted) c.id = -c.id;
         else if (c.id > 0 && !wanted) c.id = -c.id;
     }
@@ -207,8 +207,8 @@ void npcstep()
         const NpcDef& d = *dp;
         c.facing &= 3;
         c.walk &= 3;
-        if (r && n == vehiclestate[5]) {
-            if (!(vehiclestate[6] & (vehbit::walkon | vehbit::finish | vehbit::walkoff))) {
+        if (r && n == vehiclestate[vehword::npc]) {
+            if (!(vehiclestate[vehword::transition] & (vehbit::walkon | vehbit::finish | vehbit::walkoff))) {
                 c.x = trailx[0];
                 c.y = traily[0];
                 c.facing = traildir[0] & 3;

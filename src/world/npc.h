@@ -2,7 +2,7 @@
 // touch, and drawing.
 #pragma once
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // Drawing the NPCs and loading their walkabout sprites into page 2.
 #include "world/npc.h"
 
-#include "core/session.h"
 #include "data/palette.h"
 #include "data/records.h"
 #include "gfx/video.h"
+#include "state/session.h"
 #include "world/party.h"
 #include "world/vehicle.h"
 #include "world/worlddeps.h"
@@ -47,9 +47,9 @@ void drawnpcs(int page)
         const NpcInstance& c = npcs[n];
         if (c.id <= 0 || !npcdefof(c)) continue;
         int32_t sx, sy;
-        if (!spriteonscreen(c.x, static_cast<int32_t>(static_cast<int64_t>(c.y) + gmap[11]), sx, sy)) continue;
-        int32_t elevation = (riding() && n == vehiclestate[5]) ? trailz[0] : 0;
-        if (elevation > 0 && !(vehiclestate[9] & 256)) {
+        if (!spriteonscreen(c.x, static_cast<int32_t>(static_cast<int64_t>(c.y) + gmap[mapword::footoffset]), sx, sy)) continue;
+        int32_t elevation = (riding() && n == vehiclestate[vehword::npc]) ? trailz[0] : 0;
+        if (elevation > 0 && !vehicleoption(vehopt::noshadow)) {
             rectangle(sx + 6, sy + 13, 8, 5, uilook[17], page);
             rectangle(sx + 5, sy + 14, 10, 3, uilook[17], page);
         }

@@ -29,7 +29,7 @@ static int findinfront()
     }
     for (int i = 0; i < npcinstances; ++i) {
         NpcInstance& c = npcs[i];
-        if (c.id <= 0 || (riding() && i == vehiclestate[5])) continue;
+        if (c.id <= 0 || (riding() && i == vehiclestate[vehword::npc])) continue;
         if (c.x == tx && c.y == ty) return i;
         if ((c.stepx != 0) == (c.stepy != 0)) continue;   // between tiles on exactly one axis
         int64_t destx = static_cast<int64_t>(c.x) - c.stepx, desty = static_cast<int64_t>(c.y) - c.stepy;

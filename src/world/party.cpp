@@ -2,8 +2,8 @@
 // harm tiles, map edges and what happens when the leader's step ends.
 #include "world/party.h"
 
-#include "core/gamestate.h"
 #include "script/scriptengine.h"
+#include "state/gamestate.h"
 #include "util/debuglog.h"
 #include "world/camera.h"
 #include "world/npc.h"
@@ -48,20 +48,20 @@ static void collide(int k)
     int e = 5 * k;
     int tx = floordiv20(trailx[e]), ty = floordiv20(traily[e]);
     bool r = riding();
-    if (walk.walkthrough || (r && (vehiclestate[9] & 1)) || tilerule(vehiclestate[17], passat(tx, ty), false))
+    if (walk.walkthrough || (r && vehicleoption(vehopt::passwalls)) || tilerule(vehiclestate[vehword::ignorewalls], passat(tx, ty), false))
         return;
     if (!atstepstart(stepx[k]) && !atstepstart(stepy[k])) return;
-    if (!suspended(suspendbit::herowalls) && vehiclestate[6] == 0)
+    if (!suspended(suspendbit::herowalls) && vehiclestate[vehword::transition] == 0)
         wallcheck(tx, ty, stepx[k], stepy[k], r);
-    if (suspended(suspendbit::npcwalls) || vehiclestate[6] != 0) return;
+    if (suspended(suspendbit::npcwalls) || vehiclestate[vehword::transition] != 0) return;
     for (int n = 0; n < npcinstances; ++n) {
         NpcInstance& c = npcs[n];
         const NpcDef* d = npcdefof(c);
-        if (!d || c.id <= 0 || (*d)[8] == 2) continue;
+        if (!d || c.id <= 0 || (*d)[npcword::activation] == 2) continue;
         if (!samedest(c.x, c.y, c.stepx, c.stepy, trailx[e], traily[e], stepx[k], stepy[k])) continue;
         stepx[k] = stepy[k] = 0;
-        if ((*d)[7] > 0 && c.stepx == 0 && c.stepy == 0) pushnpc(c, (*d)[7], traildir[e] & 3);
-        if (k == 0 && (*d)[8] == 1 && withintouch(static_cast<int64_t>(c.x) - trailx[0], static_cast<int64_t>(c.y) - traily[0])) usenpc(1, n);
+        if ((*d)[npcword::push] > 0 && c.stepx == 0 && c.stepy == 0) pushnpc(c, (*d)[npcword::push], traildir[e] & 3);
+        if (k == 0 && (*d)[npcword::activation] == 1 && withintouch(static_cast<int64_t>(c.x) - trailx[0], static_cast<int64_t>(c.y) - traily[0])) usenpc(1, n);
     }
 }
 
@@ -73,10 +73,10 @@ static void harm(int k)
     if (!(passat(floordiv20(trailx[e]), floordiv20(traily[e])) & 64)) return;
     int s = activeslot(k);
     if (s >= 0) {
-        int64_t hp = static_cast<int64_t>(herostats[s].cur[0]) - gmap[9];
-        herostats[s].cur[0] = static_cast<int32_t>(std::clamp<int64_t>(hp, 0, std::max(herostats[s].max[0], 0)));
+        int64_t hp = static_cast<int64_t>(herostats[s].cur[statword::hp]) - gmap[mapword::harmdamage];
+        herostats[s].cur[statword::hp] = static_cast<int32_t>(std::clamp<int64_t>(hp, 0, std::max(herostats[s].max[statword::hp], 0)));
     }
-    if (gmap[10] != 0) walk.req.harmflash = gmap[10];
+    if (gmap[mapword::harmflash] != 0) walk.req.harmflash = gmap[mapword::harmflash];
     gameover = partydefeated();
 }
 
@@ -85,20 +85,20 @@ static void stepend()
     walk.forcestepend = false;
     int tx = floordiv20(trailx[0]), ty = floordiv20(traily[0]);
     bool r = riding();
-    if (!suspended(suspendbit::npcwalls) && (!r || (vehiclestate[9] & 4))) {
+    if (!suspended(suspendbit::npcwalls) && (!r || vehicleoption(vehopt::steponnpcs))) {
         for (int n = 0; n < npcinstances; ++n) {
             NpcInstance& c = npcs[n];
             const NpcDef* d = npcdefof(c);
-            if (!d || c.id <= 0 || (*d)[8] != 2 || (r && n == vehiclestate[5])) continue;
+            if (!d || c.id <= 0 || (*d)[npcword::activation] != 2 || (r && n == vehiclestate[vehword::npc])) continue;
             if (c.x == trailx[0] && c.y == traily[0]) usenpc(1, n);
         }
     }
-    if (!r || (vehiclestate[9] & 8)) doortest(-1);
+    if (!r || vehicleoption(vehopt::doors)) doortest(-1);
     if (walk.fadein == 0) {
-        int set = (r && vehiclestate[11] > 0) ? vehiclestate[11] : foemapset(tx, ty);
+        int set = (r && vehiclestate[vehword::encounters] > 0) ? vehiclestate[vehword::encounters] : foemapset(tx, ty);
         if (set > 0) walk.encountercountdown = std::max(walk.encountercountdown - formationfrequency(set), 0);
     }
-    if (gmap[14] > 0) startscript(gmap[14], "eachstep", {tx, ty, traildir[0]});
+    if (gmap[mapword::eachstep] > 0) startscript(gmap[mapword::eachstep], "eachstep", {tx, ty, traildir[0]});
 }
 
 void partystep()

@@ -1,9 +1,11 @@
 #include "world/preparemap.h"
 
 #include "audio/audio.h"
-#include "battle/levels.h"
-#include "core/gamestate.h"
 #include "core/mainloop.h"
+#include "script/scriptengine.h"
+#include "state/gamestate.h"
+#include "state/random.h"
+#include "util/errors.h"
 #include "world/autotags.h"
 #include "world/doors.h"
 #include "world/map.h"
@@ -13,8 +15,6 @@
 #include "world/tileanim.h"
 #include "world/vehicle.h"
 #include "world/walkabout.h"
-#include "script/scriptengine.h"
-#include "util/errors.h"
 
 int randomcountdown() { return randomrange(100, 60); }
 
@@ -29,9 +29,9 @@ void preparemap()
     loadmapheader(map);
 
     if (!genbit(genword::suspend, suspendbit::mapmusic)) {
-        if (gmap[1] > 0) {
-            playsong(gmap[1] - 1);
-        } else if (gmap[1] == 0) {
+        if (gmap[mapword::music] > 0) {
+            playsong(gmap[mapword::music] - 1);
+        } else if (gmap[mapword::music] == 0) {
             stopsong();
         } else if (walk.afterbattle) {
             if (walk.songtorestore >= 0) playsong(walk.songtorestore);
@@ -45,7 +45,7 @@ void preparemap()
     loadpassmap(map);
 
     if (!walk.afterbattle) {
-        walk.mapnamecount = gmap[4];
+        walk.mapnamecount = gmap[mapword::nameframes];
         loadnpcdefs(map);
         loadnpclocations(map);
     }
@@ -77,8 +77,8 @@ void preparemap()
         walkspeed[0] = 4;
     }
     if (walk.samemap && riding()) {
-        for (size_t k = 0; k < 4; ++k) trailz[k] = vehiclestate[21];
-        walkspeed[0] = vehiclestate[8] == 3 ? 10 : vehiclestate[8];
+        for (size_t k = 0; k < 4; ++k) trailz[k] = vehiclestate[vehword::height];
+        walkspeed[0] = vehiclestate[vehword::speed] == 3 ? 10 : vehiclestate[vehword::speed];
     }
 
     walk.npcinuse = -1;
@@ -86,9 +86,9 @@ void preparemap()
     updateitemtags();
 
     if (walk.afterbattle) {
-        if (gmap[12] > 0) startscript(gmap[12], "afterbattle", {walk.battleresult});
-    } else if (gmap[7] > 0) {
-        startscript(gmap[7], "map", {gmap[8]});
+        if (gmap[mapword::afterbattle] > 0) startscript(gmap[mapword::afterbattle], "afterbattle", {walk.battleresult});
+    } else if (gmap[mapword::autorun] > 0) {
+        startscript(gmap[mapword::autorun], "map", {gmap[mapword::autorunarg]});
     }
 
     walk.afterbattle = false;

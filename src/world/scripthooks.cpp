@@ -1,7 +1,7 @@
 #include "world/scripthooks.h"
 
-#include "core/gamestate.h"
 #include "script/scriptengine.h"
+#include "state/gamestate.h"
 #include "world/camera.h"
 #include "world/npc.h"
 #include "world/walkabout.h"

@@ -3,11 +3,11 @@
 #include "world/textbox.h"
 
 #include "audio/audio.h"
-#include "core/dumpstate.h"
-#include "core/gamestate.h"
 #include "data/font.h"
 #include "gfx/text.h"
 #include "script/scriptengine.h"
+#include "state/dumpstate.h"
+#include "state/gamestate.h"
 #include "util/debuglog.h"
 #include "world/walkabout.h"
 #include "world/worlddeps.h"
@@ -33,32 +33,32 @@ void showtextbox(int n)
         seen.insert(n);
         loadtextboxrecord(n, rec.data());
         parsetextboxrecord(rec.data(), n);
-        if (!istag(b.cond[0], false) || b.cond[1] == 0 || b.cond[1] == n) break;
-        if (b.cond[1] < 0) {
-            startscript(-b.cond[1], "instead");
+        if (!istag(b.cond[boxcond::insteadif], false) || b.cond[boxcond::instead] == 0 || b.cond[boxcond::instead] == n) break;
+        if (b.cond[boxcond::instead] < 0) {
+            startscript(-b.cond[boxcond::instead], "instead");
             walk.npcinuse = -1;
             b.showing = 0;
             b.box = -1;
             return;
         }
-        if (seen.count(b.cond[1])) {
-            debuglog("text box " + std::to_string(b.cond[1]) + " is already in this instead chain; box " +
+        if (seen.count(b.cond[boxcond::instead])) {
+            debuglog("text box " + std::to_string(b.cond[boxcond::instead]) + " is already in this instead chain; box " +
                      std::to_string(n) + " shows");
             break;
         }
-        n = b.cond[1];
+        n = b.cond[boxcond::instead];
     }
-    if (istag(b.cond[2], false)) {
-        textboxtag(b.cond[3]);
-        textboxtag(b.cond[4]);
+    if (istag(b.cond[boxcond::settagsif], false)) {
+        textboxtag(b.cond[boxcond::settag1]);
+        textboxtag(b.cond[boxcond::settag2]);
     }
-    if (b.extras[4] > 0) {
-        gen[genword::fullscreenpic2] = b.extras[4];
+    if (b.extras[boxlook::backdrop] > 0) {
+        gen[genword::fullscreenpic2] = b.extras[boxlook::backdrop];
         refreshpage3();
     }
-    if (b.extras[5] > 0) {
+    if (b.extras[boxlook::song] > 0) {
         b.restoresong = currentsong();
-        playsong(b.extras[5] - 1);
+        playsong(b.extras[boxlook::song] - 1);
     }
     b.typingsounds = 0;
     b.showing = 8;
@@ -75,8 +75,8 @@ void drawtextbox(int page)
     if (b.showing <= 0) return;
     b.blink = !b.blink;
     const auto& e = b.extras;
-    int style = std::clamp(e[3] + 1, 0, 15);
-    int64_t shrink = std::clamp(e[1], -1000, 1000), pos = std::clamp(e[0], -1000, 1000);
+    int style = std::clamp(e[boxlook::style] + 1, 0, 15);
+    int64_t shrink = std::clamp(e[boxlook::shrink], -1000, 1000), pos = std::clamp(e[boxlook::position], -1000, 1000);
     if (!(b.options & 2)) {
         int cy = static_cast<int>(pos * 4 - shrink * 2 + 48);
         int h = static_cast<int>(88 - shrink * 4);
@@ -85,7 +85,7 @@ void drawtextbox(int page)
             else centerfuz(160, cy, 312, h, style, page);
         }
     }
-    int colour = e[2] > 0 ? std::min(e[2], 255) : uilook[13];
+    int colour = e[boxlook::colour] > 0 ? std::min(e[boxlook::colour], 255) : uilook[13];
     int last = std::clamp(8 - b.showing, 0, 7);
     for (int k = 0; k <= last; ++k)
         edgeprint(b.lines[k], 7, static_cast<int>(10 * k + pos * 4 + 8), colour, page);

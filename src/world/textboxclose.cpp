@@ -3,9 +3,9 @@
 #include "world/textbox.h"
 
 #include "audio/audio.h"
-#include "core/gamestate.h"
 #include "gfx/input.h"
 #include "script/scriptengine.h"
+#include "state/gamestate.h"
 #include "util/debuglog.h"
 #include "world/autotags.h"
 #include "world/camera.h"
@@ -24,10 +24,10 @@ void healparty()
     for (int s = 0; s < 4; ++s) {
         if (partyslots[s] <= 0) continue;
         HeroStats& h = herostats[s];
-        if (skipdead && h.cur[0] <= 0) continue;
-        h.cur[0] = h.max[0];
-        h.cur[1] = h.max[1];
-        recomputelevelmp(s, h.cur[12]);
+        if (skipdead && h.cur[statword::hp] <= 0) continue;
+        h.cur[statword::hp] = h.max[statword::hp];
+        h.cur[statword::mp] = h.max[statword::mp];
+        recomputelevelmp(s, h.cur[statword::level]);
     }
 }
 
@@ -66,27 +66,27 @@ static bool validhero(int h)
 
 static void herochanges(const std::array<int32_t, 21>& c)
 {
-    if (c[10] > 0 && validhero(c[10] - 1)) {
+    if (c[boxcond::addhero] > 0 && validhero(c[boxcond::addhero] - 1)) {
         for (int s = 0; s < partysize; ++s)
             if (partyslots[s] == 0) {
-                addhero(c[10], s);
+                addhero(c[boxcond::addhero], s);
                 break;
             }
-    } else if (c[10] < 0 && validhero(-c[10] - 1)) {
+    } else if (c[boxcond::addhero] < 0 && validhero(-c[boxcond::addhero] - 1)) {
         int roster = static_cast<int>(std::count_if(partyslots.begin(), partyslots.end(), [](int32_t v) { return v > 0; }));
-        int s = findhero(-c[10] - 1, 0, partysize - 1);
+        int s = findhero(-c[boxcond::addhero] - 1, 0, partysize - 1);
         if (s >= 0 && roster > 1) partyslots[s] = 0;
     }
-    if (c[19] > 0 && validhero(c[19] - 1)) {
-        int s = findhero(c[19] - 1, partysize - 1, 0);
+    if (c[boxcond::herotoparty] > 0 && validhero(c[boxcond::herotoparty] - 1)) {
+        int s = findhero(c[boxcond::herotoparty] - 1, partysize - 1, 0);
         if (s >= 4)
             for (int a = 0; a < 4; ++a)
                 if (partyslots[a] == 0) {
                     swapslots(s, a);
                     break;
                 }
-    } else if (c[19] < 0 && validhero(-c[19] - 1)) {
-        int s = findhero(-c[19] - 1, 3, 0);
+    } else if (c[boxcond::herotoparty] < 0 && validhero(-c[boxcond::herotoparty] - 1)) {
+        int s = findhero(-c[boxcond::herotoparty] - 1, 3, 0);
         if (s >= 0)
             for (int r = partysize - 1; r >= 4; --r)
                 if (partyslots[r] == 0) {
@@ -94,9 +94,9 @@ static void herochanges(const std::array<int32_t, 21>& c)
                     break;
                 }
     }
-    if (c[20] != 0 && validhero(std::abs(c[20]) - 1)) {
-        int s = findhero(std::abs(c[20]) - 1, 0, partysize - 1);
-        if (s >= 0) setbit(lockedslots, 0, s, c[20] < 0);
+    if (c[boxcond::herolock] != 0 && validhero(std::abs(c[boxcond::herolock]) - 1)) {
+        int s = findhero(std::abs(c[boxcond::herolock]) - 1, 0, partysize - 1);
+        if (s >= 0) setbit(lockedslots, 0, s, c[boxcond::herolock] < 0);
     }
     if (activecount() == 0)
         for (int r = 4; r < partysize; ++r)
@@ -119,7 +119,7 @@ static void endbox()
         const NpcDef* d = npcdefof(npcs[n]);
         if (d && (*d)[npcword::facing] == 1) npcs[n].facing = walk.npcoldfacing & 3;
     }
-    if (b.extras[4] > 0) {
+    if (b.extras[boxlook::backdrop] > 0) {
         gen[genword::fullscreenpic2] = 0;
         refreshpage3();
     }
@@ -135,48 +135,48 @@ void closetextbox()
 {
     TextBoxState& b = walk.box;
     const auto c = b.cond;
-    if (b.extras[4] > 0) {
+    if (b.extras[boxlook::backdrop] > 0) {
         gen[genword::fullscreenpic2] = 0;
         refreshpage3();
     }
     if (b.options & 1) textboxtag(b.answertag[b.cursor & 1]);
     if (b.options & 8) {
-        if (gmap[1] > 0) playsong(gmap[1] - 1);
-        else if (gmap[1] == 0) stopsong();
+        if (gmap[mapword::music] > 0) playsong(gmap[mapword::music] - 1);
+        else if (gmap[mapword::music] == 0) stopsong();
         else if (b.restoresong >= 0) playsong(b.restoresong);
         else stopsong();
     }
-    if (istag(c[13], false))
-        gold = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(gold) + c[14], 0, 2000000000));
-    if (istag(c[5], false)) walk.req.battle = c[6];
-    if (istag(c[17], false)) {
-        if (c[18] > 0) additem(c[18] - 1, 1);
-        else if (c[18] < 0) removeitem(-c[18] - 1, 1);
+    if (istag(c[boxcond::goldif], false))
+        gold = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(gold) + c[boxcond::gold], 0, 2000000000));
+    if (istag(c[boxcond::battleif], false)) walk.req.battle = c[boxcond::battle];
+    if (istag(c[boxcond::itemif], false)) {
+        if (c[boxcond::item] > 0) additem(c[boxcond::item] - 1, 1);
+        else if (c[boxcond::item] < 0) removeitem(-c[boxcond::item] - 1, 1);
     }
-    if (istag(c[7], false)) {
-        if (c[8] > 0) walk.req.shop = c[8] - 1;
-        else if (c[8] < 0) walk.req.inn = -c[8];
+    if (istag(c[boxcond::shopif], false)) {
+        if (c[boxcond::shop] > 0) walk.req.shop = c[boxcond::shop] - 1;
+        else if (c[boxcond::shop] < 0) walk.req.inn = -c[boxcond::shop];
         else {
             healparty();
             loadherosprites();
         }
     }
-    if (istag(c[9], false)) herochanges(c);
-    if (istag(c[15], false)) {
-        doortest(c[16]);
+    if (istag(c[boxcond::heroesif], false)) herochanges(c);
+    if (istag(c[boxcond::doorif], false)) {
+        doortest(c[boxcond::door]);
         if (walk.fadein == 0) {
             int set = foemapset(floordiv20(trailx[0]), floordiv20(traily[0]));
             if (set > 0) walk.encountercountdown = std::max(walk.encountercountdown - formationfrequency(set), 0);
         }
         updatecamera();
     }
-    if (istag(c[11], false)) {
-        if (c[12] >= 0) {
-            showtextbox(c[12]);
+    if (istag(c[boxcond::nextif], false)) {
+        if (c[boxcond::next] >= 0) {
+            showtextbox(c[boxcond::next]);
             if (textboxshowing()) return;
             // The next box ran an "instead" script and shows nothing.
         }
-        startscript(-c[12], "textbox");
+        startscript(-c[boxcond::next], "textbox");
     }
     endbox();
 }

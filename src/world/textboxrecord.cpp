@@ -1,8 +1,8 @@
 // The 400-byte text box record and its fields.
 #include "world/textbox.h"
 
-#include "core/gamestate.h"
-#include "core/session.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "util/debuglog.h"
 #include "world/textcodes.h"
 #include "world/walkabout.h"

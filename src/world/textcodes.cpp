@@ -1,7 +1,7 @@
 // Expanding ${letter number} codes in text boxes and script strings.
 #include "world/textcodes.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 
 #include <cctype>
 

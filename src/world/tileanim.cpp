@@ -1,8 +1,8 @@
 #include "world/tileanim.h"
 
-#include "core/wrap.h"
+#include "util/arith.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "world/mapdeps.h"
 
 namespace {

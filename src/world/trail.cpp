@@ -2,17 +2,17 @@
 // passability, destination tiles, walls and edges, and the party trail.
 #include "world/party.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "world/vehicle.h"
 
-#include "core/wrap.h"
+#include "util/arith.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
-int edgemode() { return gmap[5]; }
+int edgemode() { return gmap[mapword::edge]; }
 
 int floordiv20(int32_t v)
 {
@@ -65,7 +65,7 @@ bool wallcheck(int tx, int ty, int32_t& sx, int32_t& sy, bool riding)
 {
     int here = passat(tx, ty);
     bool cancelled = false;
-    auto blockrule = [&](int pass) { return riding && tilerule(vehiclestate[18], pass, false); };
+    auto blockrule = [&](int pass) { return riding && tilerule(vehiclestate[vehword::blockedby], pass, false); };
     if (atstepstart(sy)) {
         if (sy > 0) {
             int n = neighbour(tx, ty - 1);

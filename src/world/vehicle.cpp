@@ -2,9 +2,9 @@
 // dismounting, and the use and menu keys while riding.
 #include "world/vehicle.h"
 
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "script/scriptengine.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "util/debuglog.h"
 #include "world/party.h"
 #include "world/textbox.h"
@@ -43,12 +43,11 @@ void loadvehiclerecord(int v, std::array<int32_t, 40>& words)
 }
 
 static int fixspeed(int s) { return s == 3 ? 10 : s; }
-static bool vopt(int bit) { return (vehiclestate[9] >> bit) & 1; }
-static int32_t& vbits() { return vehiclestate[6]; }
+static int32_t& vbits() { return vehiclestate[vehword::transition]; }
 
 static void setridingtag(bool on)
 {
-    if (vehiclestate[14] > 1) settag(vehiclestate[14], on);
+    if (vehiclestate[vehword::ridingtag] > 1) settag(vehiclestate[vehword::ridingtag], on);
 }
 
 void mountvehicle(int npc, int v)
@@ -59,12 +58,12 @@ void mountvehicle(int npc, int v)
     }
     std::array<int32_t, 40> rec;
     loadvehiclerecord(v, rec);
-    if (!tilerule(rec[19], passat(floordiv20(trailx[0]), floordiv20(traily[0])), true)) return;
+    if (!tilerule(rec[vehword::mountfrom], passat(floordiv20(trailx[0]), floordiv20(traily[0])), true)) return;
     vehiclestate.fill(0);
-    for (int i = 8; i <= 21; ++i) vehiclestate[i] = rec[i];
-    vehiclestate[0] = -1;
-    vehiclestate[5] = npc;
-    vehiclestate[7] = walkspeed[0];
+    for (int i = vehword::speed; i <= vehword::height; ++i) vehiclestate[i] = rec[i];
+    vehiclestate[vehword::riding] = -1;
+    vehiclestate[vehword::npc] = npc;
+    vehiclestate[vehword::savedspeed] = walkspeed[0];
     walkspeed[0] = 10;
     vbits() |= vehbit::walkon;
     setridingtag(true);
@@ -73,7 +72,7 @@ void mountvehicle(int npc, int v)
 // The vehicle's own NPC, or nullptr when the index is out of range.
 static NpcInstance* vehiclenpc()
 {
-    int n = vehiclestate[5];
+    int n = vehiclestate[vehword::npc];
     if (n < 0 || n >= npcinstances) return nullptr;
     return &npcs[n];
 }
@@ -114,12 +113,12 @@ static int converge(int32_t gx, int32_t gy, int b, bool wrapped)
     }
     if (arrived < 4) return 0;
     vbits() &= ~b;
-    int result = actionresult(vehiclestate[15]);
-    walkspeed[0] = fixspeed(vehiclestate[8]);
+    int result = actionresult(vehiclestate[vehword::onmount]);
+    walkspeed[0] = fixspeed(vehiclestate[vehword::speed]);
     stepx.fill(0);
     stepy.fill(0);
     if (b == vehbit::walkoff) vbits() |= vehbit::finish;
-    else if (vehiclestate[21] != 0) vbits() |= vehbit::rise;
+    else if (vehiclestate[vehword::height] != 0) vbits() |= vehbit::rise;
     return result;
 }
 
@@ -137,7 +136,7 @@ static void leaderstepahead()
 static void endriding()
 {
     setridingtag(false);
-    walkspeed[0] = fixspeed(vehiclestate[7]);
+    walkspeed[0] = fixspeed(vehiclestate[vehword::savedspeed]);
     if (NpcInstance* v = vehiclenpc()) v->stepx = v->stepy = 0;
     vehiclestate.fill(0);
     trailz.fill(0);
@@ -154,11 +153,11 @@ int vehiclestep(int tx, int ty, bool wrapped, bool textshowing)
     lastdismounted = false;
     if (!riding()) return 0;
     int result = 0;
-    int32_t height = vehiclestate[21];
+    int32_t height = vehiclestate[vehword::height];
     if (vbits() & vehbit::walkon) {
         NpcInstance* v = vehiclenpc();
         if (!v) {
-            debuglog("vehicle NPC " + std::to_string(vehiclestate[5]) + " out of range");
+            debuglog("vehicle NPC " + std::to_string(vehiclestate[vehword::npc]) + " out of range");
             vbits() &= ~vehbit::walkon;
         } else if (v->stepx == 0 && v->stepy == 0) {
             result = converge(v->x, v->y, vehbit::walkon, wrapped);
@@ -187,13 +186,13 @@ int vehiclestep(int tx, int ty, bool wrapped, bool textshowing)
     }
     if (vbits() & vehbit::testdismount) {
         vbits() &= ~vehbit::testdismount;
-        if (tilerule(vehiclestate[20], passat(tx, ty), true)) {
+        if (tilerule(vehiclestate[vehword::dismountonto], passat(tx, ty), true)) {
             trailonleader(1);
             trailz.fill(0);
-            if (vopt(6)) {
+            if (vehicleoption(vehopt::dismountahead)) {
                 vbits() |= vehbit::walkoff;
-                vehiclestate[1] = tx * 20;
-                vehiclestate[2] = ty * 20;
+                vehiclestate[vehword::goalx] = tx * 20;
+                vehiclestate[vehword::goaly] = ty * 20;
             } else {
                 vbits() |= vehbit::finish;
             }
@@ -202,8 +201,8 @@ int vehiclestep(int tx, int ty, bool wrapped, bool textshowing)
         }
     }
     if (vbits() & vehbit::finish) {
-        bool ahead = vopt(6) && !vopt(7);
-        int32_t action = vehiclestate[16];
+        bool ahead = vehicleoption(vehopt::dismountahead) && !vehicleoption(vehopt::aheaduntested);
+        int32_t action = vehiclestate[vehword::ondismount];
         endriding();
         if (ahead) leaderstepahead();
         lastdismounted = true;
@@ -211,7 +210,7 @@ int vehiclestep(int tx, int ty, bool wrapped, bool textshowing)
         return result;
     }
     if (vbits() & vehbit::walkoff) {
-        int r = converge(vehiclestate[1], vehiclestate[2], vehbit::walkoff, wrapped);
+        int r = converge(vehiclestate[vehword::goalx], vehiclestate[vehword::goaly], vehbit::walkoff, wrapped);
         if (r) result = r;
     }
     if (vbits() == 0 && !textshowing && !genbit(genword::suspend, suspendbit::player)) {
@@ -231,8 +230,8 @@ int vehiclestep(int tx, int ty, bool wrapped, bool textshowing)
 void forcedismount()
 {
     if (!riding()) return;
-    bool ahead = vopt(6) && !vopt(7);
-    int32_t action = vehiclestate[16];
+    bool ahead = vehicleoption(vehopt::dismountahead) && !vehicleoption(vehopt::aheaduntested);
+    int32_t action = vehiclestate[vehword::ondismount];
     if (ahead) leaderstepahead();
     endriding();
     if (action > 0) showtextbox(action);
@@ -244,7 +243,7 @@ bool vehicleframe()
     if (!riding()) return false;
     int tx = floordiv20(trailx[0]), ty = floordiv20(traily[0]);
     bool wrapped = false;
-    if (vopt(6) && vopt(7)) {
+    if (vehicleoption(vehopt::dismountahead) && vehicleoption(vehopt::aheaduntested)) {
         static const int dx[4] = {0, 1, 0, -1}, dy[4] = {-1, 0, 1, 0};
         int f = traildir[0] & 3, w = mapwidth(), h = mapheight();
         tx += dx[f];

@@ -3,8 +3,8 @@
 // converted to MIDI and played by the synthesiser with the system SoundFont.
 #include "audio/audio.h"
 #include "bam.h"
-#include "core/session.h"
 #include "platform/platform.h"
+#include "state/session.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

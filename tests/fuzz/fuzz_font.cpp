@@ -1,8 +1,8 @@
 // Arbitrary font bytes and text drawn at arbitrary places, and global texts read from arbitrary .stt files.
-#include "core/session.h"
 #include "data/font.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
+#include "state/session.h"
 
 #include <cstring>
 #include <string>

@@ -7,7 +7,7 @@
 //   3 "archinym.lmp", then the general data read by the name it gives;
 //   4 "browse.txt", both of its records and the window title from it.
 // Parts: parameters, the file.
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "core/startup.h"
 #include "data/archive.h"
 #include "data/gendata.h"

@@ -4,9 +4,9 @@
 // tables are read and kept up to date, and items go in and out of the
 // inventory with their slot texts rebuilt from the item names.
 // Parts: parameters, ".dt0", ".itm", ".stt", keys for the naming screen.
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "core/herojoin.h"
-#include "core/runopts.h"
+#include "state/runopts.h"
 #include "gfx/input.h"
 #include "gfx/replay.h"
 #include "gfx/video.h"

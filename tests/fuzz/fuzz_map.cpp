@@ -1,6 +1,6 @@
 // Map lumps of any shape: the first byte picks which loader reads the rest
 // as its lump; the loaders must never read or write out of bounds.
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "world/map.h"
 #include "world/mapfiles.h"
 #include "world/tileanim.h"

@@ -4,7 +4,7 @@
 // page instead), then the animation runs for a number of frames and a small
 // map whose cells use the animated ranges is drawn from page 3 after each.
 // Parts: parameters and map cells, ".map", ".tap", ".til", ".mxs".
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "gfx/tilemap.h"
 #include "world/map.h"
 #include "world/tileanim.h"

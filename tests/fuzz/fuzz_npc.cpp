@@ -3,8 +3,9 @@
 // NPC, or at once from the first parameter) and rides them with the use and
 // menu keys for a number of frames. Parts: parameters and keys, the vehicle
 // lump, then the map words (passability, definitions, instances).
-#include "core/gamestate.h"
-#include "core/random.h"
+#include "state/gamestate.h"
+#include "state/random.h"
+#include "gfx/input.h"
 #include "world/npc.h"
 #include "world/party.h"
 #include "world/textbox.h"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int w = (p.next() & 15) + 1, h = (p.next() & 15) + 1;
     maptiles[0] = mappass[0] = w;
     maptiles[1] = mappass[1] = h;
-    gmap[5] = p.next() & 3;
+    gmap[mapword::edge] = p.next() & 3;
     gen[genword::suspend] = p.next();
     gen[genword::cameramode] = p.next() & 3;
     gen[genword::cameraarg1] = p.next();
@@ -55,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // vehicle's use and menu keys.
     for (int f = 0; f < 60; ++f) {
         int key = p.at < p.bytes.size() ? p.byte() : f;
-        ctrl[4] = key & 16 ? 2 : 0;
-        ctrl[5] = key & 32 ? 2 : 0;
+        ctrl[control::use] = key & 16 ? 2 : 0;
+        ctrl[control::menu] = key & 32 ? 2 : 0;
         if (!textboxshowing() && stepx[0] == 0 && stepy[0] == 0) {
             traildir[0] = key & 3;
             if (key & 4) {

@@ -1,7 +1,7 @@
 // Palette loaders on arbitrary palettes.bin, the older ".mas" master palette,
 // ".pal" and defpal files, in the scratch game directory. The second byte
 // picks the file; the rest of the input is its contents.
-#include "core/session.h"
+#include "state/session.h"
 #include "data/palette.h"
 
 #include <array>

@@ -4,8 +4,8 @@
 #include "data/gendata.h"
 #include "data/records.h"
 
-#include "core/gamestate.h"
-#include "core/session.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "util/errors.h"
 
 #include <unistd.h>

@@ -4,7 +4,7 @@
 // bounded number of nodes and ticks, and the names of scripts are looked up
 // as the error messages, the call chain and the script watch show them.
 // Parts: parameters, scripts 1 and 2 (".qdz"), "plotscr.lst", "lookup1.bin".
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "script/scriptcore.h"
 
 #include <cstdint>

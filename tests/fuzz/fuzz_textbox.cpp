@@ -1,7 +1,7 @@
 // Text box records from outside: a ".say" lump of any bytes, shown, revealed,
 // answered and closed along its chain of next boxes.
-#include "core/gamestate.h"
-#include "core/session.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "world/textbox.h"
 #include "world/walkabout.h"
 

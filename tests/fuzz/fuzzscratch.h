@@ -4,8 +4,8 @@
 // inputs, and the splitting of one input into several files.
 #pragma once
 
-#include "core/gamestate.h"
-#include "core/session.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "script/scriptengine.h"
 #include "world/walkabout.h"
 

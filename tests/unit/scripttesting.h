@@ -3,10 +3,10 @@
 // by a list of messages.
 #pragma once
 
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "qscompiler.h"
 #include "script/scriptcore.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 
 #include <gtest/gtest.h>
 

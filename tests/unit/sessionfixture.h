@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/exit.h"
-#include "core/session.h"
+#include "state/session.h"
 
 #include "unit/tempdir.h"
 

@@ -1,8 +1,8 @@
 #include "data/archive.h"
 
 #include "archivewriter.h"
-#include "core/session.h"
 #include "gamefixture.h"
+#include "state/session.h"
 
 #include <gtest/gtest.h>
 

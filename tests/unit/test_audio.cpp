@@ -5,9 +5,9 @@
 #include "audio/bam.h"
 #include "audio/musicformat.h"
 #include "audio_build.h"
-#include "core/session.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
+#include "state/session.h"
 
 #include <gtest/gtest.h>
 

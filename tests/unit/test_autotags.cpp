@@ -1,4 +1,4 @@
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "world/autotags.h"
 #include "world/inventory.h"
 

@@ -1,5 +1,5 @@
-#include "core/gamestate.h"
 #include "gfx/input.h"
+#include "state/gamestate.h"
 #include "util/debuglog.h"
 #include "util/errors.h"
 

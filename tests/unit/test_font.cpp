@@ -1,8 +1,8 @@
 // Interface colours, global texts, the box operations and the game font.
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "data/font.h"
 #include "gfx/video.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "battle/levels.h"
-#include "core/gamestate.h"
 #include "core/herojoin.h"
-#include "core/session.h"
 #include "gamefixture.h"
 #include "recordwriter.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 
 #include <gtest/gtest.h>
 

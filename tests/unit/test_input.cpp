@@ -3,13 +3,13 @@
 #include "gfx/input.h"
 
 #include "core/exit.h"
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "gfx/display.h"
 #include "gfx/replay.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 
 #include <gtest/gtest.h>
 

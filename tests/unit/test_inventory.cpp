@@ -1,5 +1,5 @@
-#include "core/dumpstate.h"
-#include "core/gamestate.h"
+#include "state/dumpstate.h"
+#include "state/gamestate.h"
 #include "world/inventory.h"
 #include "world/textcodes.h"
 

@@ -2,11 +2,11 @@
 // "joyset.ini" reading and writing, and the calibration screen.
 #include "gfx/input.h"
 
-#include "core/gamestate.h"
 #include "gfx/display.h"
 #include "gfx/replay.h"
 #include "gfx/video.h"
 #include "platform/platform.h"
+#include "state/gamestate.h"
 
 #include <gtest/gtest.h>
 

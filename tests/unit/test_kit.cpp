@@ -3,11 +3,11 @@
 #include "gamefixture.h"
 #include "recordwriter.h"
 
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "data/archive.h"
 #include "data/gendata.h"
 #include "data/records.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "util/errors.h"
 
 #include <gtest/gtest.h>

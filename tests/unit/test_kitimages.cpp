@@ -4,12 +4,12 @@
 #include "image.h"
 #include "pngimage.h"
 
-#include "core/session.h"
 #include "data/builtinfont.h"
 #include "data/font.h"
 #include "data/palette.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
+#include "state/session.h"
 
 #include <gtest/gtest.h>
 

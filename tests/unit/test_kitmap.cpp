@@ -5,7 +5,7 @@
 #include "herorecord.h"
 #include "mapsource.h"
 
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "world/mapfiles.h"
 
 #include "test_maphelpers.h"

@@ -1,5 +1,6 @@
 #include "battle/levels.h"
-#include "core/gamestate.h"
+#include "state/gamestate.h"
+#include "util/arith.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Map lumps into the shared arrays: shapes, layers, corrupt sizes, NPCs,
 // doors, names, the header and the foe map.
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "data/archive.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 #include "world/map.h"
 #include "world/mapfiles.h"
 
@@ -266,17 +266,17 @@ TEST_F(MapTest, HeaderRecordAndItsTileAnimation)
     gmap[20] = 9;
     tileanimstate[0][1] = 4;
     loadmapheader(1);
-    EXPECT_EQ(gmap[0], 1);
-    EXPECT_EQ(gmap[1], -1);
-    EXPECT_EQ(gmap[6], 17);
-    EXPECT_EQ(gmap[19], 3);
+    EXPECT_EQ(gmap[mapword::tileset], 1);
+    EXPECT_EQ(gmap[mapword::music], -1);
+    EXPECT_EQ(gmap[mapword::outside], 17);
+    EXPECT_EQ(gmap[mapword::layers], 3);
     EXPECT_EQ(gmap[20], 0);
     EXPECT_EQ(tileanimdefs[0], 96);
     EXPECT_EQ(tileanimdefs[2], 3);
     EXPECT_EQ(tileanimstate[0][1], 0);
     // A map past the end of the lump: an all-zero header.
     loadmapheader(7);
-    EXPECT_EQ(gmap[1], 0);
+    EXPECT_EQ(gmap[mapword::music], 0);
     EXPECT_EQ(tileanimdefs[0], 0);
 }
 

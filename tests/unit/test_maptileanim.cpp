@@ -1,6 +1,6 @@
 // The tile animation program: moves, waits, tag checks and the ten-operation
 // limit per frame.
-#include "core/gamestate.h"
+#include "state/gamestate.h"
 #include "world/tileanim.h"
 
 #include <gtest/gtest.h>

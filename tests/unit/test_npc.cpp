@@ -1,6 +1,6 @@
 #include "test_party_fixture.h"
 
-#include "core/random.h"
+#include "state/random.h"
 #include "world/npc.h"
 #include "world/party.h"
 #include "world/textbox.h"
@@ -194,7 +194,9 @@ TEST(UseNpc, InFrontAndBetweenTiles)
         usenpc(0);
         EXPECT_EQ(readtag(1003), c.chosen) << c.x << "," << c.y;
         EXPECT_EQ(npcs[0].stepx, c.wantsx);
-        if (c.chosen) EXPECT_EQ(npcs[0].facing, 0);   // faces the leader
+        if (c.chosen) {
+            EXPECT_EQ(npcs[0].facing, 0);   // faces the leader
+        }
     }
 }
 

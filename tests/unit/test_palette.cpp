@@ -1,7 +1,7 @@
 // Master palettes, 16-colour palettes and their defaults, read from a game's files.
-#include "core/session.h"
 #include "data/palette.h"
 #include "data/records.h"
+#include "state/session.h"
 
 #include <gtest/gtest.h>
 

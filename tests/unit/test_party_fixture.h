@@ -2,8 +2,8 @@
 // of W x H tiles with hand-set passability and a one-hero party.
 #pragma once
 
-#include "core/gamestate.h"
-#include "core/random.h"
+#include "state/gamestate.h"
+#include "state/random.h"
 #include "world/walkabout.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ inline void makeworld(int w, int h, int edge = 0)
     resetwalkabout();
     maptiles[0] = mappass[0] = w;
     maptiles[1] = mappass[1] = h;
-    gmap[5] = edge;
+    gmap[mapword::edge] = edge;
     partyslots[0] = 1;
     herostats[0].cur[0] = herostats[0].max[0] = 10;
     walkspeed.fill(4);

@@ -1,13 +1,13 @@
 #include "data/gendata.h"
 #include "data/records.h"
 
-#include "core/gamestate.h"
-#include "core/runopts.h"
-#include "core/session.h"
 #include "gamefixture.h"
 #include "gfx/video.h"
 #include "platform/platform.h"
 #include "recordwriter.h"
+#include "state/gamestate.h"
+#include "state/runopts.h"
+#include "state/session.h"
 #include "util/errors.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // names, and a recorded run replayed frame for frame.
 #include "gfx/replay.h"
 
-#include "core/gamestate.h"
-#include "core/runopts.h"
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "platform/platform.h"
+#include "state/gamestate.h"
+#include "state/runopts.h"
 
 #include <gtest/gtest.h>
 

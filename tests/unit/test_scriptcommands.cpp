@@ -1,7 +1,7 @@
 #include "scripttesting.h"
 
 #include "buildsteps.h"
-#include "core/dumpstate.h"
+#include "state/dumpstate.h"
 
 class Commands : public ScriptTest {};
 

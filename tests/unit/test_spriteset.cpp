@@ -1,9 +1,9 @@
 // Sprite sets staged in page rows and grabbed frame by frame.
-#include "core/gamestate.h"
-#include "core/session.h"
 #include "data/records.h"
 #include "data/spriteset.h"
 #include "gfx/video.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 
 #include "test_maphelpers.h"
 

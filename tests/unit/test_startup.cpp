@@ -1,7 +1,7 @@
 #include "core/options.h"
-#include "core/runopts.h"
 #include "core/startup.h"
 #include "platform/platform.h"
+#include "state/runopts.h"
 #include "util/fileutil.h"
 
 #include "unit/sessionfixture.h"

@@ -1,8 +1,8 @@
 // Glyph drawing, the outline, centring and the small text formatters.
-#include "core/gamestate.h"
 #include "data/font.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
+#include "state/gamestate.h"
 
 #include <gtest/gtest.h>
 

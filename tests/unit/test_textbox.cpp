@@ -3,7 +3,7 @@
 #include "../../kit/item.h"
 #include "../../kit/textbox.h"
 #include "../../kit/vehicle.h"
-#include "core/session.h"
+#include "state/session.h"
 #include "world/inventory.h"
 #include "world/npc.h"
 #include "world/textbox.h"

@@ -1,5 +1,5 @@
-#include "core/gamestate.h"
 #include "core/mainloop.h"
+#include "state/gamestate.h"
 
 #include <gtest/gtest.h>
 

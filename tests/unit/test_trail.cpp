@@ -110,8 +110,8 @@ TEST(HarmTiles, DamageHealAndFlash)
     };
     for (const Case& c : cases) {
         makeworld(3, 3);
-        gmap[9] = c.damage;
-        gmap[10] = 33;
+        gmap[mapword::harmdamage] = c.damage;
+        gmap[mapword::harmflash] = 33;
         herostats[0].cur[0] = c.hp;
         setpass(1, 2, 64);
         placeparty(1, 1);

@@ -1,6 +1,6 @@
 #include "test_party_fixture.h"
 
-#include "core/session.h"
+#include "state/session.h"
 #include "world/npc.h"
 #include "world/party.h"
 #include "world/vehicle.h"
@@ -57,14 +57,14 @@ TEST_F(Boat, MountRideAndDismountOnTheGround)
     writevehicle({{8, 3}, {12, 0}, {14, 20}, {15, 4}});
     usenpc(0);
     ASSERT_TRUE(riding());
-    EXPECT_EQ(vehiclestate[5], 0);
+    EXPECT_EQ(vehiclestate[vehword::npc], 0);
     EXPECT_TRUE(readtag(20));
-    EXPECT_EQ(vehiclestate[7], 4);
+    EXPECT_EQ(vehiclestate[vehword::savedspeed], 4);
     int r = runframes(8);
     EXPECT_EQ(trailx[0], 60);          // walked onto the boat
     EXPECT_EQ(walkspeed[0], 10);       // speed 3 is 10
     EXPECT_EQ(r, 5);                   // text box 4 on mounting
-    EXPECT_EQ(vehiclestate[6], 0);
+    EXPECT_EQ(vehiclestate[vehword::transition], 0);
     startleaderstep(1);
     runframes(2);
     EXPECT_EQ(trailx[0], 80);
@@ -110,9 +110,9 @@ TEST_F(Boat, FlyingRisesAndDescends)
 {
     writevehicle({{8, 4}, {13, 0}, {21, 10}});
     usenpc(0);
-    for (int i = 0; i < 10 && (vehiclestate[6] & vehbit::walkon); ++i) runframes(1);
+    for (int i = 0; i < 10 && (vehiclestate[vehword::transition] & vehbit::walkon); ++i) runframes(1);
     std::vector<int> zs{trailz[0]};    // the rise begins in the frame the party boards
-    for (int i = 0; i < 6 && (vehiclestate[6] & vehbit::rise); ++i) {
+    for (int i = 0; i < 6 && (vehiclestate[vehword::transition] & vehbit::rise); ++i) {
         runframes(1);
         zs.push_back(trailz[0]);
     }

@@ -1,7 +1,7 @@
 // Pages, clip, solid primitives, fades, page files, the screenshot and frame pacing.
-#include "core/gamestate.h"
 #include "gfx/video.h"
 #include "platform/platform.h"
+#include "state/gamestate.h"
 
 #include <gtest/gtest.h>
 

@@ -67,6 +67,13 @@ constexpr int titlebackdrop = 1, titlemusic = 2, maxtextbox = 39, newgamescript 
               startx = 102, starty = 103, startmap = 104, sfxaccept = 173,
               sfxcancel = 174, sfxcursor = 175, sfxtext = 176;
 }
+// Map header words (gmap), as the ".map" record holds them.
+namespace mapword {
+constexpr int tileset = 0, music = 1, minimap = 2, save = 3, nameframes = 4, edge = 5,
+              outside = 6, autorun = 7, autorunarg = 8, harmdamage = 9, harmflash = 10,
+              footoffset = 11, afterbattle = 12, insteadofbattle = 13, eachstep = 14,
+              keypress = 15, draworder = 16, npcstate = 17, tilestate = 18, layers = 19;
+}
 // Suspend bits (gen 44).
 namespace suspendbit {
 constexpr int npcs = 0, player = 1, npcwalls = 2, herowalls = 3, npcwallsonly = 4,
@@ -119,6 +126,18 @@ constexpr int inventorysize = 198;
 constexpr int npcinstances = 300;
 constexpr int npcdefcount = 36;
 constexpr int npcdefwords = 15;
+
+// The words of a hero's two statistic blocks (current, maximum). Words 12
+// to 16 mean one thing in the current block and another in the maximum.
+namespace statword {
+constexpr int hp = 0, mp = 1, attack = 2, aim = 3, defence = 4, dodge = 5, magic = 6, will = 7,
+              speed = 8, counter = 9, focus = 10, extrahits = 11,
+              level = 12, levelsgained = 12,            // current / maximum
+              weaponpicture = 13, weaponpalette = 13,   // current / maximum
+              battlepicture = 14, walkpicture = 14,
+              battlepalette = 15, walkpalette = 15,
+              defaultweapon = 16;
+}
 
 struct HeroStats {
     std::array<int32_t, 17> cur{};

@@ -9,3 +9,5 @@ int randint(int n);
 int randbetween(int lo, int hi);
 // Uniform real in [0, 1).
 double randomreal();
+// An integer within +-p percent of a: c = round(a*p/100), floor(r*2c) + a - c.
+int32_t randomrange(int32_t a, int32_t p);

@@ -1,8 +1,8 @@
-#include "core/playtime.h"
+#include "state/playtime.h"
 
-#include "core/gamestate.h"
-#include "core/wrap.h"
 #include "platform/platform.h"
+#include "state/gamestate.h"
+#include "util/arith.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "core/dumpstate.h"
+#include "state/dumpstate.h"
 
 #include "util/debuglog.h"
 

@@ -1,8 +1,8 @@
 // The session's part of --dump-state: where the game came from, where it is
 // unpacked, and the general data as loaded.
-#include "core/dumpstate.h"
-#include "core/gamestate.h"
-#include "core/session.h"
+#include "state/dumpstate.h"
+#include "state/gamestate.h"
+#include "state/session.h"
 
 namespace {
 void dumpsession(nlohmann::json& j)

@@ -1,4 +1,4 @@
-#include "core/runopts.h"
+#include "state/runopts.h"
 
 #include "core/exit.h"
 #include "platform/platform.h"

@@ -1,4 +1,4 @@
-#include "core/session.h"
+#include "state/session.h"
 
 Session session;
 

@@ -1,5 +1,8 @@
-#include "core/random.h"
+#include "state/random.h"
 
+#include "util/arith.h"
+
+#include <cmath>
 #include <random>
 
 namespace {
@@ -23,4 +26,11 @@ int randbetween(int lo, int hi)
 double randomreal()
 {
     return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
+}
+
+int32_t randomrange(int32_t a, int32_t p)
+{
+    double c = roundhalfeven(static_cast<double>(a) * p / 100.0);
+    double v = std::floor(randomreal() * 2 * c) + a - c;
+    return roundhalfeven(v);
 }

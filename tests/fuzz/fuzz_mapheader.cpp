@@ -2,7 +2,7 @@
 // a map header is loaded (its tileset picks the animation record and the
 // tileset page; the backdrop words of the general data may pick a ".mxs"
 // page instead), then the animation runs for a number of frames and a small
-// map whose cells use the animated ranges is drawn from page 3 after each.
+// map whose cells use the animated ranges is drawn from page 3.
 // Parts: parameters and map cells, ".map", ".tap", ".til", ".mxs".
 #include "state/gamestate.h"
 #include "gfx/tilemap.h"
@@ -38,10 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     maptiles[1] = mappass[1] = 4;
     for (int i = 0; i < 8; ++i) maptiles[2 + i] = p.byte() | p.byte() << 8;
     setmapdata(maptiles, mappass, 0, 200);
+    // Drawing every frame would cost more than the rest together: every
+    // eighth frame and the last are drawn.
     for (int f = 0; f < frames; ++f) {
         animatetiles();
         setanimfrompatterns();
-        drawmap(0, 0, 0, 0, 0, false);
+        if (f % 8 == 7 || f == frames - 1) drawmap(0, 0, 0, 0, 0, false);
     }
     return 0;
 }

@@ -1,23 +1,28 @@
 # Veldante: one Makefile that installs what is missing, then builds with CMake.
-#   make play            build, then play the demo game (GAME=path plays another)
+#   make play            optimised build of its own, then play the demo game (GAME=path plays another)
 #   make test            build with ASan and UBSan, run every test headless
+#   make install         install the optimised build under PREFIX (default /usr/local)
+#   make uninstall       remove what the last install put there
 #   make bench           build optimised benchmarks and print their ratios
 #   make fuzz            build the libFuzzer targets with clang and run each briefly
 #   make fuzz-long       run each libFuzzer target up to ten million executions
 
 BUILD      ?= build
+PLAYBUILD  ?= build/play
+PREFIX     ?= /usr/local
 BENCHBUILD ?= build/bench-release
 FUZZBUILD  ?= build/fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-GAME       ?= $(BUILD)/demo.rpg
+GAME       ?= $(PLAYBUILD)/demo.rpg
 FUZZ_SECONDS ?= 30
 
 # Debian packages the build, the tests and the player need.
 PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev \
            nlohmann-json3-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
-           clang libclang-rt-14-dev xvfb xauth timgm6mb-soundfont liblua5.4-dev
+           clang libclang-rt-14-dev xvfb xauth timgm6mb-soundfont liblua5.4-dev \
+           libpugixml-dev zlib1g-dev libzstd-dev
 
-.PHONY: all deps configure build play test bench fuzz clean
+.PHONY: all deps configure build playbuild play install uninstall test bench fuzz clean
 
 all: build
 
@@ -45,8 +50,26 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
-	ASAN_OPTIONS=detect_leaks=0 ./$(BUILD)/veldante $(GAME)
+# The player people play: optimised, no sanitizers, no tests, in a folder of
+# its own so that it and the test build never rebuild each other.
+$(PLAYBUILD)/build.ninja: | deps
+	cmake -S . -B $(PLAYBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+
+playbuild: deps $(PLAYBUILD)/build.ninja
+	cmake --build $(PLAYBUILD) -j $(JOBS)
+
+play: playbuild
+	./$(PLAYBUILD)/veldante $(GAME)
+
+install: playbuild
+	cmake --install $(PLAYBUILD) --prefix $(PREFIX)
+
+uninstall:
+	@if [ -f $(PLAYBUILD)/install_manifest.txt ]; then \
+	  xargs -d '\n' rm -fv < $(PLAYBUILD)/install_manifest.txt; \
+	else \
+	  echo "Nothing to uninstall: $(PLAYBUILD)/install_manifest.txt is missing"; \
+	fi
 
 test: build
 	cd $(BUILD) && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 300

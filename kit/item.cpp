@@ -2,6 +2,7 @@
 #include "item.h"
 
 #include "buildsteps.h"
+#include "herorecord.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,6 +43,25 @@ Bytes encodeitems(const nlohmann::json& doc)
         std::string use = it.value("consumed", std::string("never"));
         putword(rec, 73, use == "each use" ? 1 : use == "keep" ? 2 : 0);
         if (it.contains("textbox")) putword(rec, 51, -it["textbox"].get<int>());
+        // Battle fields: the attack used from the item list, the weapon's
+        // attack, stat bonuses when equipped and the fighter bits it adds.
+        if (it.contains("attack")) putword(rec, 47, it["attack"].get<int>() + 1);
+        if (it.contains("weaponattack")) putword(rec, 48, it["weaponattack"].get<int>() + 1);
+        if (it.contains("bonus")) {
+            for (auto& [k, v] : it["bonus"].items()) {
+                int s = -1;
+                for (int i = 0; i < 12; ++i)
+                    if (k == herostatkeys[i]) s = i;
+                if (s < 0) throw BuildError(where + ": unknown statistic " + k);
+                putword(rec, 54 + s, v.get<int>());
+            }
+        }
+        if (it.contains("bits")) {
+            const auto& b = it["bits"];
+            // Words 73 and 74 of the five are also the item's use and tag fields.
+            if (!b.is_array() || b.size() > 3) throw BuildError(where + ": bits holds up to three words (fighter bits 0-47)");
+            for (size_t i = 0; i < b.size(); ++i) putword(rec, 70 + static_cast<int>(i), b[i].get<int>());
+        }
         if (it.contains("tags")) {
             const auto& t = it["tags"];
             const char* names[4] = {"owned", "ininventory", "equipped", "equippedactive"};

@@ -3,6 +3,7 @@
 #include "buildsteps.h"
 #include "herorecord.h"
 #include "mapsource.h"
+#include "tiledmap.h"
 
 #include <fstream>
 #include <sstream>
@@ -121,11 +122,9 @@ void buildworld(BuildContext& ctx)
             MapSource m;
             if (e.contains("source")) {
                 fs::path src = ctx.srcdir / e["source"].get<std::string>();
-                std::string ext = src.extension().string();
-                m = ext == ".json" || ext == ".tmj" ? readtiledmap(readtext(src), src.string())
-                                                    : readtextmap(readtext(src), src.string());
+                m = istiledmapfile(src) ? readtiledmapfile(src, ctx.srcdir) : readtextmap(readtext(src), src.string());
             } else {
-                throw BuildError(mw + ": needs a source (a .txt map or a Tiled .json/.tmj map)");
+                throw BuildError(mw + ": needs a source (a .txt map or a Tiled .tmx, .tmj or .json map)");
             }
             applyoverrides(m, e, mw);
             checkmapsource(m, mw);

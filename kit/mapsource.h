@@ -1,5 +1,5 @@
-// A map as the kit holds it between reading a source (plain text or a Tiled
-// JSON export) and writing the player's lumps.
+// A map as the kit holds it between reading a source (plain text or a map
+// saved by Tiled) and writing the player's lumps.
 #pragma once
 
 #include "lumpset.h"
@@ -60,4 +60,5 @@ void buildheroes(BuildContext& ctx);
 
 // Sources.
 MapSource readtextmap(const std::string& text, const std::string& where);
+// A Tiled JSON map with embedded tilesets; tiledmap.h reads every form Tiled saves.
 MapSource readtiledmap(const std::string& json, const std::string& where);

@@ -1,8 +1,10 @@
 // Unpacking a large archive against copying the same lumps as plain files
-// with `cp -r`, alternating, median of several runs each; then the player's
-// whole start-up on the archive against unpacking alone. The last line is the
-// unpack / copy ratio.
+// with `cp -r`, alternating, median of several runs each; then the whole
+// player on the archive (`--headless --frames 0`: unpacking, loading, the
+// clean-up at exit) against `cp -r` of the same lumps followed by `rm -r`,
+// alternating. The last two lines are the ratios.
 #include "archivewriter.h"
+#include "recordwriter.h"
 
 #include "data/archive.h"
 
@@ -65,6 +67,22 @@ int main(int argc, char** argv)
     uint64_t total = 0;
     {
         std::ofstream out(archive, std::ios::binary);
+        // A game the player accepts and loads without an error screen: its
+        // name, general data, a palette and a font, then the bulk.
+        auto small = [&](const std::string& name, const std::vector<uint8_t>& data) {
+            writelumpentry(out, name, data.data(), data.size());
+            std::ofstream(plain / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        };
+        small("archinym.lmp", {'b', 'e', 'n', 'c', 'h', '\n'});
+        Bytes gen = generaldatalump(defaultgeneraldata());
+        small("bench.gen", std::vector<uint8_t>(gen.begin(), gen.end()));
+        std::vector<uint8_t> pal = {4, 0, 0, 3};
+        pal.resize(4 + 768, 0x10);
+        small("palettes.bin", pal);
+        std::vector<uint8_t> font = {0xFD, 0x99, 0x99, 0, 0, 0, 8};
+        font.resize(7 + 2048, 0);
+        small("bench.fnt", font);
         std::vector<uint8_t> buf;
         for (size_t k = 0; k < sizes.size(); ++k) {
             buf.resize(sizes[k]);
@@ -106,25 +124,41 @@ int main(int argc, char** argv)
         }
     }
 
-    // Start-up: the player unpacks into its working directory under TMPDIR.
-    std::vector<double> tstart;
-    const fs::path playtmp = root / "playtmp";
+    // The whole player from start to exit: it unpacks into its working
+    // directory under TEMP, loads, and removes the directory at exit. Against
+    // it, alternating, the same lumps copied with cp -r and removed with rm -r.
+    std::vector<double> tplayer, tcopyrm;
+    const fs::path playtmp = root / "playtmp", c = root / "copied";
+    fs::create_directory(playtmp);
+    const std::string player = "cd '" + root.string() + "' && TMPDIR='" + playtmp.string() + "' TEMP='" +
+                               playtmp.string() + "' SDL_AUDIODRIVER=dummy '" + VD_PLAYER +
+                               "' --headless --frames 0 '" + archive.string() + "' >/dev/null 2>&1";
+    const std::string copyrm = "cp -r '" + plain.string() + "' '" + c.string() + "' && rm -r '" + c.string() + "'";
     for (int r = 0; r < runs; ++r) {
-        fs::remove_all(playtmp);
-        fs::create_directory(playtmp);
-        const std::string cmd = "TMPDIR='" + playtmp.string() + "' TEMP='" + playtmp.string() + "' SDL_AUDIODRIVER=dummy '" +
-                                VD_PLAYER + "' --headless --frames 0 '" + archive.string() + "' >/dev/null 2>&1";
+        fs::remove_all(c);
         auto t0 = Clock::now();
-        run(cmd);
+        const int rc = run(player);
         auto t1 = Clock::now();
-        tstart.push_back(seconds(t0, t1));
+        if (rc != 0) {
+            std::fprintf(stderr, "the player failed on the archive (status %d)\n", rc);
+            return 1;
+        }
+        tplayer.push_back(seconds(t0, t1));
+        t0 = Clock::now();
+        if (run(copyrm) != 0) {
+            std::fprintf(stderr, "cp -r + rm -r failed\n");
+            return 1;
+        }
+        t1 = Clock::now();
+        tcopyrm.push_back(seconds(t0, t1));
     }
     fs::remove_all(root);
 
-    const double mu = median(tunpack), mc = median(tcopy), ms = median(tstart);
+    const double mu = median(tunpack), mc = median(tcopy), mp = median(tplayer), mcr = median(tcopyrm);
     std::printf("unpack  median %.3f s over %d runs\n", mu, runs);
     std::printf("cp -r   median %.3f s over %d runs\n", mc, runs);
-    std::printf("start-up (player, --headless --frames 0) median %.3f s; start-up / unpack %.3f\n", ms, ms / mu);
+    std::printf("player (--headless --frames 0) median %.3f s; cp -r + rm -r median %.3f s\n", mp, mcr);
     std::printf("unpack / cp -r ratio %.3f (goal at most 1.05)\n", mu / mc);
+    std::printf("player / (cp -r + rm -r) ratio %.3f (goal at most 1.05)\n", mp / mcr);
     return 0;
 }

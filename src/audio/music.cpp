@@ -38,8 +38,9 @@ void setupaudio()
 {
     if (music.device != AudioDevice::notyet) return;
     if (!platform::mixeropen(22050, 2, 4096, sfxslotcount)) {
-        debuglog("Can't open audio");
-        debuglog("audio: " + platform::mixererror());
+        // One line: a machine without sound is common and nothing to alarm about.
+        std::string why = platform::mixererror();
+        debuglog(why.empty() ? std::string("Can't open audio") : "Can't open audio (" + why + ")");
         music.device = AudioDevice::failed;
         return;
     }

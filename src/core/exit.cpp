@@ -8,6 +8,7 @@
 #include "state/gamestate.h"
 #include "state/session.h"
 #include "util/fileutil.h"
+#include "world/map.h"
 
 #include <cctype>
 #include <exception>
@@ -76,10 +77,7 @@ void exitcleanup()
     if (cleanedup) return;
     cleanedup = true;
     std::exception_ptr failure;
-    if (foemapfile) {
-        std::fclose(foemapfile);
-        foemapfile = nullptr;
-    }
+    closefoemap();
     releasescriptstacks();
     if (session.workingdirowned && !session.workingdir.empty()) {
         touchfile(workfile("kill.tmp"));

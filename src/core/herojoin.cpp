@@ -6,6 +6,7 @@
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
+#include "screens/naming.h"
 #include "state/gamestate.h"
 #include "util/arith.h"
 #include "util/debuglog.h"
@@ -58,7 +59,9 @@ void addhero(int heroplusone, int slot)
 
     HeroStats& st = herostats[s];
     for (int k = 0; k < 12; ++k) {
-        int32_t v = statatlevel(level, r[23 + 2 * k], r[24 + 2 * k]) + w[54 + k];
+        // statatlevel saturates at extreme levels; the weapon's bonus must not
+        // carry it past the 32-bit range.
+        int32_t v = clamp32(static_cast<int64_t>(statatlevel(level, r[23 + 2 * k], r[24 + 2 * k])) + w[54 + k]);
         st.cur[static_cast<size_t>(k)] = v;
         st.max[static_cast<size_t>(k)] = v;
     }
@@ -101,61 +104,4 @@ void addhero(int heroplusone, int slot)
     heronames[s] = readwidetext(r.data(), static_cast<int>(r.size()), 0, 16, 0);
 
     if (readbit(r.data(), 240, 24)) namehero(slot);
-}
-
-void namehero(int slot)
-{
-    if (slot < 0 || slot >= partysize || partyslots[static_cast<size_t>(slot)] <= 0) return;
-    const size_t s = static_cast<size_t>(slot);
-    std::array<int32_t, herowords> r{};
-    loadherorecord(r.data(), static_cast<int>(r.size()), partyslots[s] - 1);
-    int maxlen = r[296] > 0 ? r[296] : 16;
-    if (maxlen > 255) maxlen = 255;
-    const std::string title = readglobaltext(137, "Name the Hero", 20);
-    const std::string remembered = heronames[s];
-    const int32_t saved60 = gen[genword::joyconfigured];
-    gen[genword::joyconfigured] = 1;
-    const bool didfade = !fadedin;
-    if (didfade) fadein();
-
-    setkeys();
-    for (;;) {
-        setwait(frameperiod);
-        setkeys();
-        readcontrols();
-        std::string& name = heronames[s];
-        if (ctrl[control::use] > 1 && keyval(scancode::space) == 0) break;
-        if (ctrl[control::menu] > 1) name = remembered;
-        if (keyval(14) > 1) {
-            if (!name.empty()) name.pop_back();
-        } else if (static_cast<int>(name.size()) < maxlen) {
-            if (keyval(scancode::space) > 1) {
-                name += ' ';
-            } else {
-                bool shift = keyval(42) > 0 || keyval(54) > 0;
-                for (int k = 2; k <= 53; ++k) {
-                    if (k == scancode::space || keyval(k) <= 1) continue;
-                    int ch = charmap[static_cast<size_t>(k)][shift ? 1 : 0];
-                    if (ch != 0) {
-                        name += static_cast<char>(ch);
-                        break;
-                    }
-                }
-            }
-        }
-
-        copypage(vispage, drawpage);
-        centerbox(160, 100, 168, 32, 1, drawpage);
-        edgeprint(title, centretextx(title, 160), 90, uilook[13], drawpage);
-        int field = std::max<int>(maxlen, static_cast<int>(name.size()));
-        std::string blanks(static_cast<size_t>(field), ' ');
-        textcolor(uilook[7], uilook[7]);
-        printstr(blanks, centretextx(blanks, 161), 101, drawpage);
-        edgeprint(name, centretextx(name, 160), 100, uilook[1], drawpage);
-        std::swap(drawpage, vispage);
-        setvispage(vispage);
-        dowait();
-    }
-    gen[genword::joyconfigured] = saved60;
-    if (didfade) fadeout(0, 0, 0);
 }

@@ -1,14 +1,18 @@
 #include "core/mainloop.h"
 
 #include "audio/audio.h"
+#include "core/sessionflow.h"
 #include "data/font.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "gfx/tilemap.h"
 #include "gfx/video.h"
+#include "save/resetgame.h"
+#include "save/savegame.h"
 #include "script/scriptengine.h"
 #include "state/gamestate.h"
 #include "state/playtime.h"
+#include "ui/screen.h"
 #include "util/debuglog.h"
 #include "world/autotags.h"
 #include "world/doors.h"
@@ -59,9 +63,11 @@ void carryoutscriptrequests()
         r.textbox = -1;
     }
     if (r.door >= 0) {
+        // Through the door test: a door the table does not hold is not used,
+        // and a lower-numbered door under the leader comes first.
         int door = r.door;
         r.door = -1;
-        usedoor(door);
+        doortest(door);
     }
     if (r.battle >= 0) {
         // Battles are not built yet: the fight is skipped as a victory.
@@ -83,7 +89,7 @@ void carryoutscriptrequests()
         int n = scripthooks.npcinstance ? scripthooks.npcinstance(r.npcref) : -1;
         if (n >= 0) usenpc(2, n);
     }
-    // r.loadslot: saved games are not built yet.
+    if (r.loadslot >= 1 && r.loadslot <= savefileslots) walk.loadrequest = r.loadslot;
     r.loadslot = -1;
 }
 
@@ -124,7 +130,8 @@ void debugkeys()
             // The map overview belongs to the main menu's screens.
         }
     }
-    // F2 and F3 (quick save and load) come with saved games.
+    if (keyval(scancode::f2) > 1 && !box) quicksave();
+    if (keyval(scancode::f3) > 1 && !box) walk.loadrequest = quicksaveslot + 1;
     if (keyval(scancode::f4) > 1) tagwatchon = !tagwatchon;
     if (keyval(scancode::f5) > 1) {
         if (gen[genword::cameramode] == 0) {
@@ -168,6 +175,32 @@ void debugkeys()
     }
 }
 
+// A load asked for by F3 or a script: a slot that cannot be loaded leaves
+// the game running as it was; otherwise the running game ends and the
+// saved one takes its place.
+void carryoutloadrequest()
+{
+    const int slot = walk.loadrequest - 1;
+    walk.loadrequest = 0;
+    SlotImage image;
+    if (!readloadableslot(slot, image)) {
+        shownotice(slot == quicksaveslot ? "No quick save to load" : "No saved game to load");
+        return;
+    }
+    resetgame();
+    resetwalkstate();
+    resetwalkabout();
+    setmusicvolume(0);
+    stopsong();
+    fadeout(0, 0, 0);
+    walk.fadein = 1;
+    walk.forcestepend = true;
+    walk.previousmap = -1;
+    startloadedgame(image, slot);
+    preparemap();
+    shownotice("Game loaded");
+}
+
 } // namespace
 
 void drawworld(int page)
@@ -198,6 +231,10 @@ void drawworld(int page)
     } else {
         walk.mapnamecount = 0;
     }
+    if (walk.noticecount > 0) {
+        walk.noticecount -= 1;
+        edgeprint(walk.notice, centretextx(walk.notice, 160), 4, uilook[13], page);
+    }
     if (!walk.debugmessage.empty()) edgeprint(walk.debugmessage, 0, 190, uilook[13], page);
     drawscriptstrings(page);
     if (tagwatchon) tagwatch();
@@ -215,8 +252,7 @@ void walkabout()
     setkeys();
 
     for (;;) {
-        setwait(frameperiod);                                       // 1
-        setkeys();                                                  // 2
+        beginframe();                                               // 1, 2
         walk.frametoggle ^= 1;
         readcontrols();
         if (gmap[mapword::keypress] > 0 && onkeyscriptwanted()) startscript(gmap[mapword::keypress], "on-key");   // 3
@@ -261,7 +297,7 @@ void walkabout()
         npcstep();
         carryoutworldrequests();
         if (!genbit(genword::options, optionbit::nodebugkeys)) debugkeys();                    // 11
-        // 12: load requests come with saved games.
+        if (walk.loadrequest > 0) carryoutloadrequest();                                     // 12
         // 13: random encounters come with battles.
         if (gameover) {                                                                        // 14
             walk.box.showing = 0;
@@ -274,16 +310,12 @@ void walkabout()
         }
         drawworld(drawpage);                                                                   // 15
         if (gameover || quittotitle > 0) return;                                               // 16
-        std::swap(drawpage, vispage);                                                          // 17
-        setvispage(vispage);
-        if (walk.fadein == 1 && !gameover) {                                              // 18
-            walk.fadein = 0;
+        exchangepages();                                                                       // 17
+        if ((walk.fadein != 1 || !gameover) && fadecountdownstep(walk.fadein)) {               // 18
             setmusicvolume(musicvolume);
             fadein();
             setkeys();
-        } else if (walk.fadein > 1) {
-            walk.fadein -= 1;
         }
-        dowait();                                                                              // 19
+        framewait();                                                                           // 19
     }
 }

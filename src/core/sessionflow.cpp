@@ -8,6 +8,9 @@
 #include "gfx/input.h"
 #include "gfx/video.h"
 #include "save/resetgame.h"
+#include "save/savegame.h"
+#include "save/slotmenu.h"
+#include "screens/title.h"
 #include "script/scriptengine.h"
 #include "state/gamestate.h"
 #include "state/session.h"
@@ -17,17 +20,13 @@
 
 namespace {
 
-constexpr int slotnewgame = -1, slotexit = -2;
+constexpr int slotnewgame = slotmenunewgame, slotexit = slotmenuexit;
 
-// The slot menu (saved games) is not built yet: every choice is a new game.
-// This is the one place where the title screen's choice becomes a slot.
-int slotmenu(int /*mode*/)
-{
-    return slotnewgame;
-}
+} // namespace
 
 void resetwalkstate()
 {
+    rememberedslot = 0;
     for (InventorySlot& s : inventory) {
         s.used = 0;
         s.text = std::string(11, ' ');
@@ -42,57 +41,13 @@ void resetwalkstate()
     }
 }
 
-void playtitlemusic()
+void startloadedgame(const SlotImage& image, int slot)
 {
-    if (gen[genword::titlemusic] > 0) playsong(gen[genword::titlemusic] - 1);
-}
-
-} // namespace
-
-// Returns true to go on, false when the player cancels.
-bool titlescreen()
-{
-    clearpage(3);
-    loadpage(lumppath("mxs"), gen[genword::titlebackdrop], 3);
-    playtitlemusic();
-    setmusicvolume(musicvolume);
-    setkeys();
-    int fadecount = 2;
-    for (;;) {
-        setwait(frameperiod);
-        setkeys();
-        readcontrols();
-        if (ctrl[control::menu] > 1) return false;
-        if (ctrl[control::use] > 1) return true;
-        for (int k = 2; k <= 88; ++k)
-            if (keyval(k) > 1) return true;
-        // A joystick that answers on the title screen starts the game too,
-        // unless it was already set up.
-        for (int j = 0; j < 2; ++j) {
-            bool present = readjoy(joycal, j);
-            joypresent[static_cast<size_t>(j)] = present ? 1 : 0;
-            if (!present) continue;
-            if (joycal[joyfield::usebutton] != 0 && joycal[joyfield::menubutton] != 0) {
-                joypresent[static_cast<size_t>(j)] = 0;
-                continue;
-            }
-            joycal[joyfield::usebutton] = joycal[joyfield::menubutton] = -1;
-            loadjoyset();
-            joycal[joyfield::usebutton] = joycal[joyfield::menubutton] = -1;
-            return true;
-        }
-        std::swap(drawpage, vispage);
-        setvispage(vispage);
-        copypage(3, drawpage);
-        if (fadecount == 1) {
-            fadecount = 0;
-            setmusicvolume(musicvolume);
-            fadein();
-        } else if (fadecount > 1) {
-            fadecount -= 1;
-        }
-        dowait();
-    }
+    applyslotimage(image);
+    walk.keeptrail = true;
+    if (gen[genword::loadgamescript] > 0)
+        startscript(gen[genword::loadgamescript], "loadgame", {slot == quicksaveslot ? -1 : slot});
+    walk.samemap = true;
 }
 
 void sessionloop()
@@ -115,11 +70,11 @@ void sessionloop()
                 playtitlemusic();
                 setmusicvolume(musicvolume);
                 clearpage(3);
-                choice = slotmenu(2);
+                choice = slotmenu(slotmode::loadatstart);
             }
         } else {
             if (!titlescreen()) cancelled = true;
-            else if (!genbit(genword::options, optionbit::skipload)) choice = slotmenu(1);
+            else if (!genbit(genword::options, optionbit::skipload)) choice = slotmenu(slotmode::load);
         }
         if (!cancelled) {
             setmusicvolume(0);                                                 // 5
@@ -127,8 +82,10 @@ void sessionloop()
             fadeout(0, 0, 0);
         }
         if (cancelled || choice == slotexit) break;                            // 6
-        if (choice >= 0) {
-            // 7: saved games are not built yet; the slot menu never offers one.
+        SlotImage image;
+        if (choice >= 0 && !readloadableslot(choice, image)) choice = slotnewgame;   // gone since the menu read it
+        if (choice >= 0) {                                                     // 7
+            startloadedgame(image, choice);
         } else {                                                               // 8
             clearpage(0);
             clearpage(1);

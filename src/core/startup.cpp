@@ -1,18 +1,21 @@
 // Start-up, in the order every later part relies on.
 #include "core/startup.h"
+#include "save/savefile.h"
 #include "gfx/input.h"
 
 #include "audio/audio.h"
 #include "core/exit.h"
+#include "core/gamecheck.h"
 #include "core/options.h"
+#include "core/settings.h"
 #include "core/sessionflow.h"
 #include "data/archive.h"
 #include "data/font.h"
 #include "data/gendata.h"
 #include "data/palette.h"
 #include "data/records.h"
-#include "data/versioncheck.h"
 #include "gfx/display.h"
+#include "gfx/replay.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "platform/fs.h"
@@ -23,6 +26,7 @@
 #include "state/random.h"
 #include "state/runopts.h"
 #include "state/session.h"
+#include "ui/errorscreens.h"
 #include "util/debuglog.h"
 #include "util/errors.h"
 #include "util/fileutil.h"
@@ -31,6 +35,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <system_error>
 #include <unistd.h>
@@ -182,6 +187,7 @@ void lockgamedir(const std::string& folder)
     // 14, 15.
     initgraphics();
     exitstate.graphics = true;
+    noteplayerwindowmode();
     loadjoyset();   // the joystick file, once the input layer has its defaults
     setwindowtitle("V.E.L.DAN.T.E");
     // 16. The general error handler is veldantemain's catch.
@@ -216,7 +222,7 @@ void lockgamedir(const std::string& folder)
     lockgamedir(where.foldermode ? where.gamepath : std::string());
     dumpready = true;
     // 24.
-    session.savefile = savefilefor(session.gamepath);
+    session.savefile = choosesavefile(savefilefor(session.gamepath));
     // 25. (The browser's frame is drawn only when the browser chose the game.)
     textcolor(uilook[13], 0);
     printstr("Loading...", centretextx("Loading...", 160), 6, vispage);
@@ -277,6 +283,52 @@ int generalerror(const std::exception& e)
     } catch (const ProgramExit& x) {
         return x.code;
     }
+}
+
+// The debug log's first line of a run: when, which player and which game.
+std::string runheading(const std::string& game)
+{
+    char when[32] = "?";
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    if (::localtime_r(&now, &tm)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
+    return std::string("--- ") + when + " veldante " VD_VERSION_STRING " (" + session.versiontext + "), game " +
+           (game.empty() ? "none" : game);
+}
+
+// Start-up refuses a game that cannot be played before anything is made or
+// opened, naming what was given.
+bool checkgamearguments(const std::string& exe)
+{
+    std::vector<std::string> gameargs;
+    for (int i = 1; i <= argumentcount(); ++i) gameargs.push_back(argument(i));
+    const std::string cwd = platform::currentdir();
+    GameLocation where = locategame(gameargs, cwd, platform::exedir(), exe);
+    std::string problem = gameproblem(gameargs, cwd, where);
+    if (!problem.empty()) {
+        platform::errorline(exe + ": " + problem);
+        return false;
+    }
+    std::string game = where.found ? where.gamepath : std::string();
+    setdebuglogheading([game] { return runheading(game); });
+    return true;
+}
+
+// What the run owes at its end: the state dump, the settings, a word on each
+// thing asked for that did not happen. A run that ends while an error screen
+// is up, or after such a failure, has failed even when it ended normally.
+int endofrun(int code)
+{
+    if (dumpready) {
+        if (!runopts.dumpstate.empty() && !writedumpstate(runopts.dumpstate))
+            reportrunfailure("cannot write the state dump to " + runopts.dumpstate);
+        for (const ShotRequest& s : shotsnottaken())
+            reportrunfailure("no screenshot of frame " + std::to_string(s.frame) + " for " + s.path +
+                             ": the run ended after " + std::to_string(framecount()) + " frames");
+    }
+    saveplayersettings();
+    if (code == 0 && (runfailed() || fatalerrorshowing())) return 1;
+    return code;
 }
 
 } // namespace
@@ -396,9 +448,13 @@ int veldantemain(int argc, char** argv)
     platform::setstophook(onstop);
 
     try {
-        // 1 to 3 happen once; a restart comes back to step 4.
+        // 1 to 3 happen once; a restart comes back to step 4. The settings
+        // come first, so that the display options of the command line win.
         seedrandom(runopts.seedgiven ? runopts.seed : platform::clockseed());
+        loadplayersettings();
         parsecommandline(parsed.rest);
+        if (!checkgamearguments(exe)) return 1;
+        logsettingsnote();
         session.tmpdir = privatetempdir(systemtempdir(platform::currentdir()));
         for (;;) {
             try {
@@ -408,8 +464,7 @@ int veldantemain(int argc, char** argv)
             }
         }
     } catch (const ProgramExit& e) {
-        if (dumpready && !runopts.dumpstate.empty()) writedumpstate(runopts.dumpstate);
-        return e.code;
+        return endofrun(e.code);
     } catch (const std::exception& e) {
         return generalerror(e);
     }

@@ -1,6 +1,7 @@
 #include "core/mainloop.h"
 #include "script/scriptengine.h"
 #include "state/gamestate.h"
+#include "ui/screen.h"
 #include "util/arith.h"
 
 #include <string>
@@ -93,3 +94,9 @@ bool partydefeated()
     }
     return true;
 }
+
+// Screens tick the timers through the runner.
+static const bool timershooked = [] {
+    screentimers = timersinterrupt;
+    return true;
+}();

@@ -126,6 +126,36 @@ int openlumpfile(const std::string& path, const struct stat& archivestat)
     return fd;
 }
 
+// Walks the entry headers from the start of the archive. For each entry,
+// lump(name, data offset, size) returns false to stop. Returns the problem
+// that ended the walk early (a bad name or size), empty otherwise; a name at
+// the very end without a size ends it quietly.
+template <typename F> std::string walklumps(HeaderReader& r, F lump)
+{
+    uint8_t c = r.next();
+    while (!r.ateof()) {
+        std::string name;
+        while (!r.ateof() && c != 0 && name.size() < 64) {
+            name += static_cast<char>(c);
+            c = r.next();
+        }
+        if (name.size() > 50) return "corrupt lump file: lump name too long";
+        name = lowercase(name);
+        if (!safelumpname(name)) return "unsafe lump name " + name;
+        if (r.ateof()) return {};   // a trailing name without a size
+        uint8_t sizebytes[4];
+        for (uint8_t& b : sizebytes) b = r.next();
+        const uint32_t size = decodelumpsize(sizebytes);
+        if (static_cast<int64_t>(size) > r.length)
+            return "corrupt lump size" + std::to_string(size) + " exceeds source size" + std::to_string(r.length);
+        const int64_t start = r.pos < r.length ? r.pos : r.length;
+        if (!lump(name, start, size)) return {};
+        r.pos += size;
+        if (!r.ateof()) c = r.next();
+    }
+    return {};
+}
+
 } // namespace
 
 uint32_t decodelumpsize(const uint8_t b[4])
@@ -156,45 +186,42 @@ void extractlumps(const std::string& archive, const std::string& mask, const std
     if (dir.back() != '/') dir += '/';
 
     HeaderReader r{in.fd, length};
-    uint8_t c = r.next();
-    while (!r.ateof()) {
-        std::string name;
-        while (!r.ateof() && c != 0 && name.size() < 64) {
-            name += static_cast<char>(c);
-            c = r.next();
+    std::string problem = walklumps(r, [&](const std::string& name, int64_t start, uint32_t size) {
+        if (!wildmatch(name, lmask)) return true;
+        Fd out(openlumpfile(dir + name, archivestat));
+        if (out.fd < 0) return false;
+        const int64_t copied = copybytes(in.fd, start, out.fd, size);
+        if (copied < static_cast<int64_t>(size)) {
+            debuglog("corrupt lump file: lump " + name + " runs past the end of the archive (" +
+                     std::to_string(copied) + " of " + std::to_string(size) + " bytes)");
+            return false;
         }
-        if (name.size() > 50) {
-            debuglog("corrupt lump file: lump name too long");
-            return;
-        }
-        name = lowercase(name);
-        if (!safelumpname(name)) {
-            debuglog("unsafe lump name " + name);
-            return;
-        }
-        if (r.ateof()) return;   // a trailing name without a size
-        uint8_t sizebytes[4];
-        for (uint8_t& b : sizebytes) b = r.next();
-        const uint32_t size = decodelumpsize(sizebytes);
-        if (static_cast<int64_t>(size) > length) {
-            debuglog("corrupt lump size" + std::to_string(size) + " exceeds source size" + std::to_string(length));
-            return;
-        }
-        if (wildmatch(name, lmask)) {
-            Fd out(openlumpfile(dir + name, archivestat));
-            if (out.fd < 0) return;
-            const int64_t start = r.pos < length ? r.pos : length;
-            const int64_t copied = copybytes(in.fd, start, out.fd, size);
-            if (copied < static_cast<int64_t>(size)) {
-                debuglog("corrupt lump file: lump " + name + " runs past the end of the archive (" +
-                         std::to_string(copied) + " of " + std::to_string(size) + " bytes)");
-                return;
-            }
-            if (single) return;
-        }
-        r.pos += size;
-        if (!r.ateof()) c = r.next();
+        return !single;
+    });
+    if (!problem.empty()) debuglog(problem);
+}
+
+ArchiveIndex indexarchive(const std::string& archive)
+{
+    ArchiveIndex index;
+    Fd in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        index.problem = std::string("cannot be read: ") + std::strerror(in.fd < 0 ? errno : EISDIR);
+        return index;
     }
+    HeaderReader r{in.fd, st.st_size};
+    std::string cut;
+    std::string problem = walklumps(r, [&](const std::string& name, int64_t start, uint32_t size) {
+        if (start + static_cast<int64_t>(size) > r.length) {
+            cut = "lump " + name + " runs past the end of the file";
+            return false;
+        }
+        index.complete.push_back({name, start, size});
+        return true;
+    });
+    index.problem = problem.empty() ? cut : problem;
+    return index;
 }
 
 void unpackarchive(const std::string& archive, const std::string& destdir)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Extracts every lump whose lower-cased name matches the lower-cased mask into
 // destdir (a directory path; a trailing "/" is optional). Problems go to the
@@ -27,6 +28,25 @@ std::string numberedlumpname(int n, const std::string& code);
 // directory and extension), sets session.archinym and session.gamebase, and
 // sets the window title to the game's display name.
 void setarchinym();
+// The same rule without the session: the archinym of a game whose
+// "archinym.lmp" holds lumptext (null when it has none). A first line that
+// was refused as unsafe goes to *unsafe.
+std::string archinymof(const std::string* lumptext, const std::string& gamepath, std::string* unsafe = nullptr);
+
+// The lumps of an archive as the unpacker walks them, without writing any.
+// complete lists the lumps that would unpack whole (lower-cased names);
+// problem is empty when the walk reached the end of the file, else it says
+// where it stopped.
+struct ArchiveIndex {
+    struct Lump {
+        std::string name;
+        int64_t offset = 0;   // of the data
+        uint32_t size = 0;
+    };
+    std::vector<Lump> complete;
+    std::string problem;
+};
+ArchiveIndex indexarchive(const std::string& archive);
 
 // The long title of a game: record `record` (0 the title, 1 the about line) of
 // a browse.txt file of 40-byte records, word 0 a length clamped to 0..38 and

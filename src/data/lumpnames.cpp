@@ -78,9 +78,9 @@ bool safearchinym(const std::string& a)
 }
 
 // The game file's name without directory and extension.
-std::string gamefilestem()
+std::string gamefilestem(const std::string& gamepath)
 {
-    std::string p = session.gamepath;
+    std::string p = gamepath;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     auto slash = p.rfind('/');
     std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
@@ -112,25 +112,26 @@ std::string gamedisplaytitle()
     return present ? title : session.gamepath;
 }
 
-void setarchinym()
+std::string archinymof(const std::string* lumptext, const std::string& gamepath, std::string* unsafe)
 {
-    std::string archinym;
-    bool fromlump = false;
-    std::ifstream in(workfile("archinym.lmp"), std::ios::binary);
-    if (in) {
-        std::string line;
-        std::getline(in, line);
+    if (lumptext) {
+        std::string line = lumptext->substr(0, lumptext->find('\n'));
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() <= 8) {
-            if (safearchinym(line)) {
-                archinym = lowercase(line);
-                fromlump = true;
-            } else {
-                debuglog("unsafe archinym " + line);
-            }
+            if (safearchinym(line)) return lowercase(line);
+            if (unsafe) *unsafe = line;
         }
     }
-    if (!fromlump) archinym = lowercase(gamefilestem());
+    return lowercase(gamefilestem(gamepath));
+}
+
+void setarchinym()
+{
+    std::ifstream in(workfile("archinym.lmp"), std::ios::binary);
+    std::string text, unsafe;
+    if (in) std::getline(in, text);
+    std::string archinym = archinymof(in ? &text : nullptr, session.gamepath, &unsafe);
+    if (!unsafe.empty()) debuglog("unsafe archinym " + unsafe);
     session.archinym = archinym;
     session.gamebase = session.workingdir + "/" + archinym;
     setwindowtitle(gamedisplaytitle());

@@ -92,7 +92,8 @@ void loadpal16(int32_t* array, int cap, int slot, int n, int spritetype, int spr
     if (head[0] == 4444) {
         int top = head[1];
         if (n >= 0 && n <= top) {
-            clearslot(array, slot);
+            // A record the file does not hold whole leaves the slot's colours
+            // as they were (the record reader changes nothing then).
             readrecord(array + 8 * slot, 8, path, 8, n + 1);
         } else if (n == -1 && spritetype >= 0) {
             loadpal16(array, cap, slot, defaultpalette(spritetype, spritenumber), -1, spritenumber);

@@ -153,9 +153,12 @@ bool startdisplay(std::string* why)
     shape.height = settings.height;
     shape.zoom = settings.zoom;
     shape.offset = settings.offset;
+    shape.depth = settings.depth;
     shape.windowed = settings.windowed;
     if (!platform::openwindow(shape, caption, why)) return false;
     settings.started = true;
+    // The pointer starts in the top-left corner, hidden (the window hides it).
+    platform::warpmouse(0, 0);
     if (!platform::headless()) platform::setsleephook(pumphook);
     startinput();
     startinputlog();
@@ -165,6 +168,9 @@ bool startdisplay(std::string* why)
 void stopdisplay()
 {
     if (!settings.started) return;
+    // The input machinery started with the display goes with it: no event
+    // reaches the key state of a closed window.
+    stopinput();
     platform::setsleephook(nullptr);
     platform::closewindow();
     settings.started = false;

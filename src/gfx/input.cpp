@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <filesystem>
 
+void (*joystickcalibration)() = nullptr;
+
 namespace {
 
 constexpr int keycount = 128;
@@ -137,6 +139,7 @@ void stopinput()
 {
     platform::setkeyeventhandler(nullptr);
     platform::setmousepresshandler(nullptr);
+    clearkeys();
 }
 
 int sampledkey(int k) { return keyinrange(k) ? sampled[static_cast<size_t>(k)] : 0; }
@@ -211,7 +214,7 @@ void readcontrols()
     ctrl[control::menu] = largest(7, 8);
     ctrl[control::run] = largest(9, 10);
     if (gen[genword::joyconfigured] == 0 && keyval(scancode::ctrl) > 0 && keyval(ctrlmap[11]) > 1) {
-        calibratejoystick();
+        if (joystickcalibration) joystickcalibration();
         for (int n = 0; n < 2; ++n) joypresent[static_cast<size_t>(n)] = readjoy(joycal, n) ? 1 : 0;
     }
     ctrl[control::extra] = keyval(ctrlmap[12]);

@@ -62,7 +62,10 @@ std::string joysetdirectory(const std::string& exedir, bool exewritable, const s
 void setjoysetdir(const std::string& dir);
 void loadjoyset();
 bool savejoyset();
-void calibratejoystick();
+// Ctrl + the calibration key runs the calibration screen while no joystick is
+// set up; the screen lives with the other screens (ui/calibration.h), which
+// set this at start-up.
+extern void (*joystickcalibration)();
 // Steps 6-10 of readcontrols: the first present joystick feeds the controls.
 void joystickcontrols();
 // Forgets the use- and menu-button cycles (start of a run, tests).

@@ -3,10 +3,7 @@
 // controls.
 #include "gfx/input.h"
 
-#include "core/exit.h"
-#include "data/font.h"
 #include "gfx/display.h"
-#include "gfx/text.h"
 #include "gfx/video.h"
 #include "platform/platform.h"
 #include "state/gamestate.h"
@@ -79,8 +76,6 @@ int pushed(int p, bool up)
     if (up) return p == 3 ? 2 : (p == 2 ? 1 : 2);
     return (p == 3 || p == 2) ? 1 : 2;
 }
-
-int nearestint(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 } // namespace
 
@@ -220,93 +215,4 @@ void joystickcontrols()
     }
 
     for (int i = 0; i < 4; ++i) ctrl[static_cast<size_t>(10 + i)] = ctrl[static_cast<size_t>(i)];
-}
-
-void calibratejoystick()
-{
-    static const char* const prompts[] = {"Center Joystick and Press Button", "Push UP and Press Button",
-                                          "Push DOWN and Press Button", "Push LEFT and Press Button",
-                                          "Push RIGHT and Press Button", "Press the USE button", ""};
-    struct Point {
-        int x, y;
-    };
-    static constexpr Point arrows[] = {{160, 45}, {160, 155}, {50, 110}, {260, 110}};
-    int step = 0, tracking = 0, countdown = 10, cx = 0, cy = 0;
-    bool blink = false;
-    for (;;) {
-        setwait(frameperiod);
-        setkeys();
-        // The close button still ends the program while this screen waits.
-        if (keyval(-1)) exitprogram(false);
-        blink = !blink;
-        if (keyval(scancode::esc) > 1) return;
-        if (!readjoy(joycal, 0)) readjoy(joycal, 1);
-
-        bool b1 = joycal[joyfield::button1] == 0, b2 = joycal[joyfield::button2] == 0;
-        bool press = false;
-        if (tracking == 0) {
-            if (b2) {
-                joycal[joyfield::usebutton] = 3;
-                joycal[joyfield::menubutton] = 2;
-            }
-            if (b1) {
-                joycal[joyfield::usebutton] = 2;
-                joycal[joyfield::menubutton] = 3;
-            }
-            if (b1 || b2) tracking = 1;
-        } else if (tracking == 1) {
-            if (!b1 && !b2) {
-                tracking = 2;
-                press = true;
-            }
-        } else {
-            tracking = 0;
-        }
-        if (countdown > 0) --countdown;
-
-        int x = joycal[joyfield::x], y = joycal[joyfield::y];
-        if (press) {
-            switch (step) {
-            case 0:
-                if (countdown == 0) {
-                    cx = x;
-                    cy = y;
-                    step = 1;
-                }
-                break;
-            case 1: joycal[joyfield::upthresh] = nearestint(y + 0.33 * (cy - y)); step = 2; break;
-            case 2: joycal[joyfield::downthresh] = nearestint(y - 0.33 * (y - cy)); step = 3; break;
-            case 3: joycal[joyfield::leftthresh] = nearestint(x + 0.33 * (cx - x)); step = 4; break;
-            case 4: joycal[joyfield::rightthresh] = nearestint(x - 0.33 * (x - cx)); step = 5; break;
-            case 5: step = 6; countdown = 4; break;
-            default: break;
-            }
-        } else if (step == 6 && countdown == 0) {
-            savejoyset();
-            gen[genword::joyconfigured] = 1;
-            return;
-        }
-
-        // A fresh page each frame, so prompts and the arrow text never linger.
-        clearpage(drawpage);
-        centerbox(160, 100, 100, 80, 1, drawpage);
-        centerbox(160, 100, 20, 20, 3, drawpage);
-        if (step >= 1)
-            centerbox(nearestint(160 + 0.1 * (x - cx)), nearestint(100 + 0.1 * (y - cy)), 10, 10, 15, drawpage);
-        if (step >= 1 && step <= 4) {
-            const Point& a = arrows[step - 1];
-            edgeprint("This way!", a.x - 36, a.y - 5, uilook[15], drawpage);
-        }
-        textcolor(uilook[13], 0);
-        printstr("Calibrate Joystick", 88, 8, drawpage);
-        textcolor(uilook[blink ? 3 : 4], 0);
-        std::string prompt = prompts[step];
-        printstr(prompt, centretextx(prompt, 160), 174, drawpage);
-        std::string pos = "X=" + numtext(x) + " Y=" + numtext(y);
-        printstr(pos, centretextx(pos, 160), 184, drawpage);
-        int shown = vispage;
-        setvispage(drawpage);
-        drawpage = shown;
-        dowait();
-    }
 }

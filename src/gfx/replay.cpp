@@ -36,6 +36,7 @@ struct LogState {
 };
 LogState logstate;
 bool observersadded = false;
+std::vector<bool> shotstaken;   // by the index of runopts.shots
 
 std::string trim(const std::string& s)
 {
@@ -146,8 +147,14 @@ bool startinputlog(std::string* why)
     if (!observersadded) {
         observersadded = true;
         addframeobserver([](long frame) {
-            for (const auto& s : runopts.shots)
-                if (s.frame == frame) screenshot(s.path, vispage, shotpalette());
+            for (size_t i = 0; i < runopts.shots.size(); ++i) {
+                const ShotRequest& s = runopts.shots[i];
+                if (s.frame != frame) continue;
+                if (shotstaken.size() < runopts.shots.size()) shotstaken.resize(runopts.shots.size(), false);
+                shotstaken[i] = true;
+                if (!screenshot(s.path, vispage, shotpalette()))
+                    reportrunfailure("cannot write the screenshot of frame " + std::to_string(frame) + " to " + s.path);
+            }
         });
     }
     logstate.started = true;
@@ -166,6 +173,16 @@ void stopinputlog()
 {
     logstate = LogState{};
 }
+
+std::vector<ShotRequest> shotsnottaken()
+{
+    std::vector<ShotRequest> out;
+    for (size_t i = 0; i < runopts.shots.size(); ++i)
+        if (i >= shotstaken.size() || !shotstaken[i]) out.push_back(runopts.shots[i]);
+    return out;
+}
+
+void forgetshotstaken() { shotstaken.clear(); }
 
 bool inputbyframes()
 {

@@ -2,6 +2,8 @@
 // at which the set of held keys changes, and screenshots at chosen frames.
 #pragma once
 
+#include "state/runopts.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -28,6 +30,10 @@ void startinputlog();
 bool startinputlog(std::string* why);
 // Forgets every log and shot (tests).
 void stopinputlog();
+// The --shot requests whose frame the run never finished (a frame at or past
+// --frames, or a run that ended sooner), in the order given.
+std::vector<ShotRequest> shotsnottaken();
+void forgetshotstaken();   // tests
 
 // True when keys come by frames (headless, recording or replaying) rather
 // than from events as they arrive.

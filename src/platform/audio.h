@@ -13,6 +13,9 @@ namespace platform {
 // the given sample rate, channels, buffer size and number of effect channels.
 // Never touches video. False on failure; mixererror() tells why.
 bool mixeropen(int frequency, int outputchannels, int buffersamples, int effectchannels);
+// The player's own music and sound-effect volumes, 0 to 100 percent of what
+// the game asks for (its settings); effects take theirs at the next mixeropen.
+void setplayervolumes(int music, int sound);
 // Closes the mixer and stops the audio subsystem if mixeropen started it.
 void mixerclose();
 std::string mixererror();

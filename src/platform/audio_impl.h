@@ -20,7 +20,8 @@ namespace platform {
     void freechunk(int handle);                                                    \
     bool playchannel(int channel, int handle, int loops);                          \
     void haltchannel(int channel);                                                 \
-    void pausechannel(int channel);
+    void pausechannel(int channel);                                               \
+    void effectsvolume(int volume);
 
 namespace sdlmixer { VD_MIXER_OPERATIONS }
 namespace nullmixer { VD_MIXER_OPERATIONS }

@@ -199,5 +199,7 @@ void haltchannel(int channel)
 
 void pausechannel(int channel) { note("pausechannel " + std::to_string(channel)); }
 
+void effectsvolume(int volume) { note("effectsvolume " + std::to_string(volume)); }
+
 } // namespace nullmixer
 } // namespace platform

@@ -9,6 +9,9 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <map>
 
@@ -62,11 +65,38 @@ std::string chosensoundfont()
     return searchsoundfont();
 }
 
+// The sound libraries below SDL print their own complaints on standard error
+// when there is no sound device (a line for every card and plug-in tried).
+// The player says it once in its debug log instead, so while the device is
+// sought standard error goes nowhere.
+struct QuietStderr {
+    int saved = -1;
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        saved = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (saved >= 0) ::dup2(null, 2);
+        ::close(null);
+    }
+    ~QuietStderr()
+    {
+        if (saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+};
+
 namespace sdlmixer {
 
 bool open(int frequency, int outputchannels, int buffersamples, int effectchannels)
 {
     if (opened) return true;
+    QuietStderr quiet;
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             lasterror = SDL_GetError();
@@ -217,6 +247,11 @@ void haltchannel(int channel)
 void pausechannel(int channel)
 {
     if (opened) Mix_Pause(channel);
+}
+
+void effectsvolume(int volume)
+{
+    if (opened) Mix_Volume(-1, std::clamp(volume, 0, MIX_MAX_VOLUME));
 }
 
 } // namespace sdlmixer

@@ -14,8 +14,12 @@ struct WindowShape {
     int width = 640, height = 400;   // the window's own size (unscaled border included)
     int zoom = 2;                    // page pixel -> zoom x zoom window pixels
     int offset = 0;                  // picture offset in window rows
+    int depth = 8;                   // 8: the colours are the window's palette; 24, 32: the colour table
     bool windowed = true;
 };
+// The shape the last window (or headless display) was opened with; it stays
+// readable after the window closes.
+const WindowShape& openedshape();
 
 // Opens the window (SDL video started on its own subsystem), or the headless
 // display. False, with the reason, when no window can be opened.
@@ -56,8 +60,16 @@ enum class PresentPath { surface, texture };
 void setpresentpath(PresentPath path);
 PresentPath presentpath();
 
-// Reads the window's pixels as shown (window size, 0xAARRGGBB) for tests and
-// benchmarks. False when there is no real window.
+// Where the picture is drawn in the output (the window, or the whole screen
+// in full screen): its top-left corner, its scale and the output's size.
+struct PicturePlacement {
+    int x = 0, y = 0, scale = 2;
+    int outw = 640, outh = 400;
+};
+PicturePlacement pictureplacement();
+
+// Reads the output's pixels as drawn (its whole size, 0xAARRGGBB) for tests
+// and benchmarks. False when there is no real window.
 bool readwindowpixels(std::vector<uint32_t>& out, int& width, int& height);
 
 } // namespace platform

@@ -15,6 +15,8 @@
 #include "platform/sdl_internal.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -38,9 +40,11 @@ struct IgnoreSystemLeaks {
 };
 
 constexpr int srcw = 320, srch = 200;
+using Placement = PicturePlacement;
 constexpr uint32_t videosubsystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
 
 PresentPath wantedpath = PresentPath::surface;
+WindowShape lastopened;
 
 struct Window {
     bool open = false;
@@ -72,15 +76,43 @@ bool outputsize(int& ow, int& oh)
     return true;
 }
 
-// Where the window's own area lies inside the drawable output: at 0, 0 in a
-// window, centred in desktop full screen.
-void windoworigin(int& ox, int& oy)
+// Where the picture goes in the output. An output of exactly the window's
+// own size shows it at the zoom and the picture offset; any other size (full
+// screen, or a window manager that chose the size) shows it centred at the
+// largest whole scale that fits, never below 1.
+Placement placement()
 {
-    ox = oy = 0;
+    Placement p;
     int ow = 0, oh = 0;
-    if (!outputsize(ow, oh)) return;
-    ox = std::max(0, (ow - w.shape.width) / 2);
-    oy = std::max(0, (oh - w.shape.height) / 2);
+    if (!outputsize(ow, oh) || (ow == w.shape.width && oh == w.shape.height)) {
+        p.x = 0;
+        p.y = w.shape.offset;
+        p.scale = w.shape.zoom;
+        p.outw = ow > 0 ? ow : w.shape.width;
+        p.outh = oh > 0 ? oh : w.shape.height;
+        return p;
+    }
+    p.outw = ow;
+    p.outh = oh;
+    p.scale = std::max(1, std::min(ow / srcw, oh / srch));
+    p.x = (ow - srcw * p.scale) / 2;
+    p.y = (oh - srch * p.scale) / 2;
+    return p;
+}
+
+// Output positions to the window's own coordinates (the picture at the zoom,
+// offset rows down) and back, for the mouse.
+void towindow(const Placement& p, int& x, int& y)
+{
+    auto floordiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    x = floordiv((x - p.x) * w.shape.zoom, p.scale);
+    y = floordiv((y - p.y) * w.shape.zoom, p.scale) + w.shape.offset;
+}
+
+void tooutput(const Placement& p, int& x, int& y)
+{
+    x = p.x + x * p.scale / w.shape.zoom;
+    y = p.y + (y - w.shape.offset) * p.scale / w.shape.zoom;
 }
 
 // Whether the output has taken the size the last mode switch asked for.
@@ -101,6 +133,67 @@ bool outputsettled()
     int display = SDL_GetWindowDisplayIndex(w.window);
     if (display < 0 || SDL_GetDisplayBounds(display, &b) != 0) return true;
     return ww == b.w && wh == b.h;
+}
+
+// The window as the X server has it (position on the screen and size), where
+// the window system is X. False elsewhere.
+bool xgeometry(SDL_Rect& r, Display*& dpy, ::Window& xw)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w.window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    dpy = info.info.x11.display;
+    xw = info.info.x11.window;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(dpy, xw, &a)) return false;
+    ::Window child = 0;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(dpy, xw, a.root, 0, 0, &rx, &ry, &child);
+    r = SDL_Rect{rx, ry, a.width, a.height};
+    return true;
+}
+
+// Without a window manager nobody carries out a request for full screen (or
+// back): the X window keeps its place and size while SDL takes the change as
+// done and draws for the size it expects. When the window is not where it
+// should be after a moment, it is moved there by hand: with no manager the
+// server does it at once, and a manager that is merely slow gets one more
+// request it would carry out anyway.
+void ensureplaced()
+{
+    SDL_Rect want{};
+    if (w.shape.windowed) {
+        SDL_GetWindowSize(w.window, &want.w, &want.h);
+    } else {
+        int display = SDL_GetWindowDisplayIndex(w.window);
+        if (display < 0 || SDL_GetDisplayBounds(display, &want) != 0) return;
+    }
+    SDL_Rect real{};
+    Display* dpy = nullptr;
+    ::Window xw = 0;
+    for (int i = 0; i < 40; ++i) {
+        if (!xgeometry(real, dpy, xw)) return;
+        bool placed = real.w == want.w && real.h == want.h && (w.shape.windowed || (real.x == want.x && real.y == want.y));
+        if (placed) return;
+        SDL_PumpEvents();
+        SDL_Delay(5);
+    }
+    if (w.shape.windowed) {
+        SDL_Rect b{};
+        int display = SDL_GetWindowDisplayIndex(w.window);
+        if (display >= 0 && SDL_GetDisplayBounds(display, &b) == 0) {
+            want.x = b.x + std::max(0, (b.w - want.w) / 2);
+            want.y = b.y + std::max(0, (b.h - want.h) / 2);
+        }
+    }
+    XMoveResizeWindow(dpy, xw, want.x, want.y, static_cast<unsigned>(want.w), static_cast<unsigned>(want.h));
+    if (!w.shape.windowed) XRaiseWindow(dpy, xw);
+    XSync(dpy, False);
+    for (int i = 0; i < 40; ++i) {
+        SDL_PumpEvents();
+        if (xgeometry(real, dpy, xw) && real.w == want.w && real.h == want.h) break;
+        SDL_Delay(5);
+    }
 }
 
 // Writes the page, zoomed, into 32-bit pixels: each page row is expanded
@@ -165,9 +258,8 @@ void renderpicture()
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     SDL_RenderClear(w.renderer);
     if (w.page.empty()) return;
-    int ox = 0, oy = 0;
-    windoworigin(ox, oy);
-    SDL_Rect dst{ox, oy + w.shape.offset, srcw * w.shape.zoom, srch * w.shape.zoom};
+    const Placement p = placement();
+    SDL_Rect dst{p.x, p.y, srcw * p.scale, srch * p.scale};
     SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
 }
 
@@ -187,10 +279,9 @@ bool drawsurface(bool whole, SDL_Rect& changed)
     if (whole) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
     changed = SDL_Rect{0, 0, s->w, s->h};
     if (w.page.empty()) return whole;
-    int ox = 0, oy = 0;
-    windoworigin(ox, oy);
-    const int z = w.shape.zoom;
-    SDL_Rect pic{ox, oy + w.shape.offset, srcw * z, srch * z};
+    const Placement p = placement();
+    const int z = p.scale;
+    SDL_Rect pic{p.x, p.y, srcw * z, srch * z};
     SDL_Rect visible{};
     if (!SDL_IntersectRect(&pic, &changed, &visible)) return whole;
     if (!whole) changed = visible;
@@ -255,6 +346,7 @@ bool openwindow(const WindowShape& shape, const std::string& caption, std::strin
     if (w.open) return true;
     w.shape = shape;
     if (w.shape.zoom < 1) w.shape.zoom = 1;
+    lastopened = w.shape;
     if (headless()) {
         w.open = true;
         w.sdl = false;
@@ -304,6 +396,7 @@ bool openwindow(const WindowShape& shape, const std::string& caption, std::strin
     SDL_ShowCursor(SDL_DISABLE);
     w.open = true;
     w.sdl = true;
+    if (!w.shape.windowed) ensureplaced();
     openjoysticks();
     show(true);
     return true;
@@ -321,6 +414,7 @@ void closewindow()
 }
 
 bool windowopen() { return w.open; }
+const WindowShape& openedshape() { return lastopened; }
 
 void setwindowmode(bool windowed)
 {
@@ -334,6 +428,7 @@ void setwindowmode(bool windowed)
         SDL_PumpEvents();
         if (!outputsettled()) SDL_Delay(5);
     }
+    ensureplaced();
     show(true);
 }
 
@@ -367,10 +462,7 @@ RawMouse rawmouse()
     int x = 0, y = 0;
     Uint32 b = SDL_GetMouseState(&x, &y);
     m.buttons = ((b & SDL_BUTTON_LMASK) ? 1 : 0) | ((b & SDL_BUTTON_RMASK) ? 2 : 0) | ((b & SDL_BUTTON_MMASK) ? 4 : 0);
-    int ox = 0, oy = 0;
-    windoworigin(ox, oy);
-    x -= ox;
-    y -= oy;
+    towindow(placement(), x, y);
     if (SDL_GetMouseFocus() != w.window || x < 0 || y < 0 || x >= w.shape.width || y >= w.shape.height) {
         m.x = m.y = -1;
     } else {
@@ -388,9 +480,8 @@ void warpmouse(int x, int y)
         w.scripted.y = y;
         return;
     }
-    int ox = 0, oy = 0;
-    windoworigin(ox, oy);
-    SDL_WarpMouseInWindow(w.window, x + ox, y + oy);
+    tooutput(placement(), x, y);
+    SDL_WarpMouseInWindow(w.window, x, y);
 }
 
 void setscriptedmouse(const RawMouse& m) { w.scripted = m; }
@@ -409,32 +500,39 @@ PresentPath presentpath()
     return wantedpath;
 }
 
+PicturePlacement pictureplacement()
+{
+    if (!w.sdl || !w.window) {
+        Placement p;
+        p.x = 0;
+        p.y = w.shape.offset;
+        p.scale = w.shape.zoom;
+        p.outw = w.shape.width;
+        p.outh = w.shape.height;
+        return p;
+    }
+    return placement();
+}
+
 bool readwindowpixels(std::vector<uint32_t>& out, int& width, int& height)
 {
     if (!w.sdl || !w.window) return false;
-    int ox = 0, oy = 0;
-    width = w.shape.width;
-    height = w.shape.height;
+    const Placement p = placement();
+    width = p.outw;
+    height = p.outh;
     out.assign(static_cast<size_t>(width) * height, 0);
     if (w.renderer) {
         if (!w.page.empty()) filltexture();
         renderpicture();
-        windoworigin(ox, oy);
-        SDL_Rect r{ox, oy, width, height};
-        int rc = SDL_RenderReadPixels(w.renderer, &r, SDL_PIXELFORMAT_ARGB8888, out.data(), width * 4);
+        int rc = SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), width * 4);
         SDL_RenderPresent(w.renderer);
         return rc == 0;
     }
     show(true);
     SDL_Surface* s = w.surface;
-    if (!s) return false;
-    windoworigin(ox, oy);
-    SDL_Rect r{ox, oy, width, height};
-    SDL_Rect all{0, 0, s->w, s->h}, in{};
-    if (!SDL_IntersectRect(&r, &all, &in) || in.w != width || in.h != height) return false;
+    if (!s || s->w != width || s->h != height) return false;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    const uint8_t* src = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(oy) * s->pitch +
-                         ox * s->format->BytesPerPixel;
+    const uint8_t* src = static_cast<const uint8_t*>(s->pixels);
     int rc = SDL_ConvertPixels(width, height, s->format->format, src, s->pitch, SDL_PIXELFORMAT_ARGB8888,
                                out.data(), width * 4);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);

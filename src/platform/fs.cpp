@@ -16,6 +16,25 @@ namespace platform {
 
 namespace {
 
+// An entry whose kind the directory itself tells (and not a symbolic link):
+// no look at the file is needed unless the read-only bit is wanted.
+int classifyentry(int dirfd, const dirent* e, bool readonly)
+{
+    const std::string name = e->d_name;
+    if (readonly || (e->d_type != DT_REG && e->d_type != DT_DIR)) {
+        struct stat st {};
+        if (::fstatat(dirfd, e->d_name, &st, 0) != 0 && ::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return -1;
+        int a = 0;
+        if (S_ISDIR(st.st_mode)) a |= 16;
+        else if (S_ISREG(st.st_mode)) a |= 32;
+        if (name[0] == '.') a |= 2;
+        if (readonly && (::faccessat(dirfd, e->d_name, W_OK, 0) != 0 || (st.st_mode & 0222) == 0)) a |= 1;
+        return a;
+    }
+    return (e->d_type == DT_DIR ? 16 : 32) | (name[0] == '.' ? 2 : 0);
+}
+
 int classify(const std::string& path, const std::string& name)
 {
     struct stat st {};
@@ -72,19 +91,17 @@ bool nameless(const DirEntry& a, const DirEntry& b)
 
 } // namespace
 
-std::vector<DirEntry> readdirectory(const std::string& dir)
+std::vector<DirEntry> readdirectory(const std::string& dir, bool readonly)
 {
     std::vector<DirEntry> out;
     std::string base = dir.empty() ? std::string(".") : dir;
     DIR* d = ::opendir(base.c_str());
     if (!d) return out;
-    std::string prefix = base;
-    if (prefix.back() != '/') prefix += '/';
+    const int fd = ::dirfd(d);
     while (dirent* e = ::readdir(d)) {
-        std::string name = e->d_name;
-        int a = classify(prefix + name, name);
+        int a = classifyentry(fd, e, readonly);
         if (a < 0) continue;
-        out.push_back({name, a});
+        out.push_back({e->d_name, a});
     }
     ::closedir(d);
     std::sort(out.begin(), out.end(), nameless);

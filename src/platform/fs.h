@@ -18,8 +18,10 @@ struct DirEntry {
 
 // Every entry of dir ("." and ".." included, as readdir reports them), with
 // its attribute bits, sorted by name. A missing or unreadable directory gives
-// nothing. Symbolic links are classified by what they point to.
-std::vector<DirEntry> readdirectory(const std::string& dir);
+// nothing. Symbolic links are classified by what they point to. Without
+// readonly the read-only bit is left out (0): it costs a check of every entry
+// and most searches accept either.
+std::vector<DirEntry> readdirectory(const std::string& dir, bool readonly = true);
 // Attribute bits of one path, or -1 when it does not exist.
 int pathattribs(const std::string& path);
 

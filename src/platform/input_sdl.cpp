@@ -23,7 +23,16 @@ constexpr size_t typedlimit = 64;
 
 void pushchar(int c)
 {
-    if (typed.size() < typedlimit) typed.push_back(c);
+    if (typed.size() < typedlimit) {
+        typed.push_back(c);
+        return;
+    }
+    // A full queue still takes the close request, or the window could not be
+    // closed while characters wait: the oldest character makes way.
+    if (c == closecode) {
+        typed.pop_front();
+        typed.push_back(c);
+    }
 }
 
 void keychange(int pc, bool down)

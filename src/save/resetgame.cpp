@@ -1,24 +1,12 @@
 #include "save/resetgame.h"
 
-#include "core/mainloop.h"
 #include "data/gendata.h"
 #include "data/palette.h"
 #include "script/scriptengine.h"
 #include "state/gamestate.h"
 #include "state/session.h"
-#include "util/fileutil.h"
-
-#include <algorithm>
-#include <cctype>
-
-void clearmapstates()
-{
-    for (const std::string& name : searchdir(session.workingdir + "/*.tmp", 239)) {
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (lower.rfind("map", 0) == 0 || lower.rfind("state", 0) == 0) safekill(workfile(name));
-    }
-}
+#include "world/mapstate.h"
+#include "world/walkabout.h"
 
 void resetgame()
 {
@@ -42,6 +30,7 @@ void resetgame()
     heronames = {};
     for (InventorySlot& s : inventory) s = InventorySlot{0, 0, 0, std::string(11, ' ')};
     equipment = {};
+    for (auto& shop : shopstock) shop.fill(0);
     lockedslots.fill(0);
     globals.fill(0);
     vehiclestate.fill(0);

@@ -1,5 +1,4 @@
 #pragma once
-// Clears the state a saved game covers, before a new or loaded game.
+// Clears the state a saved game covers, for a new game or before a load:
+// also deletes the remembered map states and stops every script.
 void resetgame();
-// Deletes the remembered map states of the working directory.
-void clearmapstates();

@@ -24,6 +24,15 @@ std::multimap<int, CommandGroup::Fn>& groups()
 
 ScriptInstance& top() { return scriptinsts[static_cast<size_t>(topscript)]; }
 int32_t arg(int i) { return commandargs[static_cast<size_t>(i)]; }
+// An argument the script may leave out: its default when it did. The default
+// is also stored, because a wait reads its argument back from the buffer.
+int32_t optarg(int i, int32_t deflt)
+{
+    if (i >= currentargc) commandargs[static_cast<size_t>(i)] = deflt;
+    return commandargs[static_cast<size_t>(i)];
+}
+// waitforkey with no key named waits for any key.
+constexpr int32_t anykey = -1;
 void waitnow() { enterwait(top()); }
 void suspendflag(int bit, bool on) { setbit(gen.words.data(), gen.size() - 1, genword::suspend, bit, on); }
 
@@ -81,8 +90,9 @@ bool generalcommands(int32_t id)
     const int32_t a = arg(0), b = arg(1);
     switch (id) {
     case cmd::cleannoop: reportscripterror("encountered clean noop"); return true;
-    case cmd::wait: if (a >= 1) waitnow(); return true;
-    case cmd::waitforall: case cmd::waitforkey: case cmd::waitforcamera: case cmd::waitforscancode: waitnow(); return true;
+    case cmd::wait: if (optarg(0, 1) >= 1) waitnow(); return true;
+    case cmd::waitforkey: optarg(0, anykey); waitnow(); return true;
+    case cmd::waitforall: case cmd::waitforcamera: case cmd::waitforscancode: waitnow(); return true;
     case cmd::waitforhero: if (a >= 0 && a <= 3) waitnow(); return true;
     case cmd::waitfornpc: if (a >= -300 && a <= 35) waitnow(); return true;
     case cmd::waitfortextbox: if (!genbit(genword::suspend, suspendbit::boxadvance)) waitnow(); return true;
@@ -118,8 +128,8 @@ bool generalcommands(int32_t id)
         return true;
     case cmd::partymoney: resultregister = gold; return true;
     case cmd::setmoney: if (a >= 0) gold = a; return true;
-    case cmd::getitem: if (b >= 1) additem(a, b); return true;
-    case cmd::deleteitem: if (b >= 1) removeitem(a, b); return true;
+    case cmd::getitem: if (optarg(1, 1) >= 1) additem(a, arg(1)); return true;
+    case cmd::deleteitem: if (optarg(1, 1) >= 1) removeitem(a, arg(1)); return true;
     case cmd::inventory: resultregister = countitem(a); return true;
     default: return false;
     }
@@ -149,7 +159,7 @@ bool generaldatacommands(int32_t id)
     case cmd::resumeoverlay: suspendflag(suspendbit::overlay, false); return true;
     case cmd::suspendmapmusic: suspendflag(suspendbit::mapmusic, true); return true;
     case cmd::resumemapmusic: suspendflag(suspendbit::mapmusic, false); return true;
-    case cmd::setdeathscript: gen[genword::gameoverscript] = std::max(a, 0); return true;
+    case cmd::setdeathscript: gen[genword::gameoverscript] = std::max(optarg(0, 0), 0); return true;
     case cmd::readgeneral: if (a >= 0 && a <= 104) resultregister = gen.get(a); return true;
     case cmd::writegeneral: if (a >= 0 && a <= 104) gen[a] = b; return true;
     case cmd::settimer: {

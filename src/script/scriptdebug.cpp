@@ -8,6 +8,7 @@
 #include "gfx/video.h"
 #include "state/gamestate.h"
 #include "state/session.h"
+#include "ui/screen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,17 +24,35 @@ int col(int i) { return uilook[static_cast<size_t>(std::clamp(i, 0, 47))]; }
 
 void setscripterrorhook(std::function<int(const std::string&)> hook) { errorhook = std::move(hook); }
 
+namespace {
+// "Script Error!" over the picture shown, until a key is pressed.
+class ScriptErrorScreen : public Screen {
+public:
+    explicit ScriptErrorScreen(const std::string& m) : message(m) {}
+    FrameRules rules() const override { return {.keywait = true}; }
+    void draw(int) override
+    {
+        textcolor(col(13), 0);
+        copypage(vispage, drawpage);
+        setpalette(masterpalette);
+        centerbox(160, 20, 310, 30, 3, drawpage);
+        printstr("Script Error!", 108, 10, drawpage);
+        printstr(message, 160 - 4 * static_cast<int>(message.size()), 20, drawpage);
+        setvispage(drawpage);
+    }
+    bool step() override { return false; }
+
+private:
+    std::string message;
+};
+} // namespace
+
 int reportscripterror(const std::string& message)
 {
     if (errorhook) return errorhook(message);
-    textcolor(col(13), 0);
-    copypage(vispage, drawpage);
-    setpalette(masterpalette);
-    centerbox(160, 20, 310, 30, 3, drawpage);
-    printstr("Script Error!", 108, 10, drawpage);
-    printstr(message, 160 - 4 * static_cast<int>(message.size()), 20, drawpage);
-    setvispage(drawpage);
-    return getkey();
+    ScriptErrorScreen s(message);
+    runscreen(s);
+    return s.lastkey;
 }
 
 namespace {

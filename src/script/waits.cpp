@@ -91,8 +91,11 @@ bool testwait(ScriptInstance& s)
                genbit(genword::suspend, suspendbit::boxadvance);
     case cmd::usedoor: case cmd::fightformation: case cmd::usenpc: case cmd::teleporttomap:
         return true;
+    // A load request: the load stops every script; one that could not be
+    // carried out lets the script go on.
+    case cmd::loadfromslot: case cmd::loadmenu:
+        return true;
     case cmd::gameover:
-    case 234:   // load from the slot menu: parked until the load
         return false;
     default:
         reportscripterror("illegal wait substate" + numtext(s.value));

@@ -16,6 +16,7 @@ std::array<std::array<std::array<int32_t, 24>, 4>, partysize> spelllists;
 std::array<std::array<int32_t, 5>, partysize> equipment;
 std::array<std::array<int32_t, 5>, partysize> herobits;
 std::array<int32_t, 4> lockedslots;
+std::array<std::array<int32_t, shopstockentries>, shopcount> shopstock;
 std::array<std::array<int32_t, 4>, maxheroes> herotags;
 std::array<std::array<int32_t, 4>, 256> itemtags;
 std::array<InventorySlot, inventorysize> inventory;
@@ -49,7 +50,6 @@ int32_t camerax = 0, cameray = 0;
 bool gameover = false;
 int quittotitle = 0;
 int topscript = -1;
-std::FILE* foemapfile = nullptr;
 std::array<int32_t, 255> formationsetfreq;
 
 bool readbit(const int32_t* array, int w, int n)
@@ -104,7 +104,7 @@ void allocatestate()
     gen.resize(105);
     zero(gmap); zero(tags); zero(globals); zero(partyslots); zero(heronames); zero(herostats);
     zero(heroexp); zero(levelmp); zero(battlemenus); zero(spelllists); zero(equipment);
-    zero(herobits); zero(lockedslots); zero(herotags); zero(itemtags); zero(inventory);
+    zero(herobits); zero(lockedslots); zero(shopstock); zero(herotags); zero(itemtags); zero(inventory);
     zero(trailx); zero(traily); zero(trailz); zero(traildir); zero(stepx); zero(stepy);
     zero(walkspeed); zero(walkframe); zero(vehiclestate); zero(maptiles); zero(mappass);
     zero(npcdefs); zero(npcs); zero(tileanimdefs); zero(tileanimstate); zero(timers);

@@ -158,6 +158,9 @@ extern std::array<std::array<std::array<int32_t, 24>, 4>, partysize> spelllists;
 extern std::array<std::array<int32_t, 5>, partysize> equipment;
 extern std::array<std::array<int32_t, 5>, partysize> herobits;
 extern std::array<int32_t, 4> lockedslots;
+// Shop stock kept by a saved game: shop 0..99, entry 0..49.
+constexpr int shopcount = 100, shopstockentries = 50;
+extern std::array<std::array<int32_t, shopstockentries>, shopcount> shopstock;
 extern std::array<std::array<int32_t, 4>, maxheroes> herotags;
 extern std::array<std::array<int32_t, 4>, 256> itemtags;
 extern std::array<InventorySlot, inventorysize> inventory;
@@ -192,7 +195,6 @@ extern int32_t camerax, cameray;
 extern bool gameover;
 extern int quittotitle;      // 0, 1 quit to title, 2 a script ended the game
 extern int topscript;        // -1 none
-extern std::FILE* foemapfile; // the current map's foe map, held open; closed at exit
 
 // Formation-set frequencies (255 entries): the frequency of set f is entry
 // f - 1 (foe-map value 0 means no set). Filled by start-up.

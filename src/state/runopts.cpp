@@ -7,6 +7,7 @@ RunOptions runopts;
 
 namespace {
 long frames = 0;
+bool failed = false;
 std::vector<std::function<void(long)>>& observers()
 {
     static std::vector<std::function<void(long)>> o;
@@ -30,3 +31,12 @@ void endframe()
 int stopexitcode(int signal) { return 128 + signal; }
 
 void resetframecount() { frames = 0; }
+
+void reportrunfailure(const std::string& line)
+{
+    platform::errorline("veldante: " + line);
+    failed = true;
+}
+
+bool runfailed() { return failed; }
+void resetrunfailures() { failed = false; }

@@ -38,6 +38,13 @@ int stopexitcode(int signal);
 // Back to frame 0 (tests).
 void resetframecount();
 
+// Something the run was asked for failed without stopping it (a screenshot
+// or the state dump that could not be written): the line goes to standard
+// error at once, and a run that would have ended with status 0 ends with 1.
+void reportrunfailure(const std::string& line);
+bool runfailed();
+void resetrunfailures();   // tests
+
 // Observers run at the end of every frame with the number of the frame that
 // just ended (0 for the first).
 void addframeobserver(std::function<void(long)> observer);

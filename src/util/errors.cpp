@@ -1,84 +1,47 @@
-// The fatal-error screen and the crash report.
+// Fatal errors and the crash report.
 #include "util/errors.h"
 
-#include "core/exit.h"
-#include "data/font.h"
-#include "gfx/input.h"
-#include "gfx/text.h"
-#include "gfx/video.h"
-#include "platform/fs.h"
 #include "platform/platform.h"
-#include "state/gamestate.h"
 #include "state/session.h"
 #include "util/debuglog.h"
-#include "util/fileutil.h"
+
+const char* const crashreportaddress = "crash-reports@veldante.example";
+
+void (*fatalerrorscreen)(const std::string& message) = nullptr;
 
 namespace {
 
-const char* const reportaddress = "crash-reports@veldante.example";
+bool showing = false;   // the fatal-error screen waits for its key
 
 std::function<int()>& keysource()
 {
     static std::function<int()> source;
     return source;
 }
-
-int waitkey()
-{
-    if (keysource()) return keysource()();
-    return getkey();
-}
-
-// Both escapes end the program through the normal exit, with status 1: the
-// working directory goes (in a game folder only the player's own scratch
-// files), so nothing is left behind and a game folder is never emptied.
-// (The exit clean-up closes the audio layer.)
-[[noreturn]] void endafterfatal(const std::string& line)
-{
-    if (exitstate.graphics) {
-        closegraphics();
-        exitstate.graphics = false;
-    }
-    platform::consoleline(line);
-    exitprogram(false, 1);
-}
-
 } // namespace
 
 void setfatalerrorkeysource(std::function<int()> source) { keysource() = std::move(source); }
+const std::function<int()>& fatalerrorkeysource() { return keysource(); }
+
+bool fatalerrorshowing() { return showing; }
 
 void fatalerror(const std::string& message)
 {
-    setvispage(0);
-    centerbox(160, 100, 300, 180, 3, 0);
-    edgeprint(message, centretextx(message, 160), 20, uilook[13], 0);
-    edgeprint("Press ESC to cleanly close the program", 15, 40, uilook[1], 0);
-    edgeprint("or any other key to ignore the", 15, 50, uilook[1], 0);
-    edgeprint("error and try to continue playing.", 15, 60, uilook[1], 0);
-    setvispage(0);
-    if (waitkey() == scancode::esc) endafterfatal(message);
-
-    debuglog("fatal error:" + message);
-    for (int page = 0; page <= 1; ++page) {
-        clearpage(page);
-        textcolor(15, 0);
-        printstr(message, 0, 0, page);
-        printstr("an error has occured. Press ESC to", 0, 16, page);
-        printstr("close ATELIER.EXE or press any other", 0, 24, page);
-        printstr("key to try to continue. If the", 0, 32, page);
-        printstr("error keeps happening, send e-mail to", 0, 40, page);
-        printstr(reportaddress, 0, 48, page);
-    }
-    setvispage(0);
-    if (waitkey() == scancode::esc) {
-        if (session.workingdirowned) touchfile(workfile("__danger.tmp"));
-        endafterfatal("fatal error:" + message);
-    }
+    // Said at once on the terminal too: a run with no one at the window (or
+    // one that ends while the screen waits) still tells what went wrong.
+    platform::errorline((session.exename.empty() ? std::string("veldante") : session.exename) +
+                        ": fatal error: " + message);
+    // Cleared only when the player chooses to go on: a run that ends while
+    // the screen waits (the frame limit, the close button, a signal) has failed.
+    showing = true;
+    if (fatalerrorscreen) fatalerrorscreen(message);
+    else debuglog("fatal error:" + message);
+    showing = false;
 }
 
 void crashreport()
 {
-    platform::consoleline(std::string("Please report this exact error message to ") + reportaddress);
+    platform::consoleline(std::string("Please report this exact error message to ") + crashreportaddress);
     platform::consoleline("Be sure to describe in detail what you were doing when it happened");
     platform::consoleline("");
     platform::consoleline(session.versiontext);

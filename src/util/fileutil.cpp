@@ -61,7 +61,8 @@ std::vector<std::string> searchdir(const std::string& pattern, int mask)
     std::string dir, name;
     splitpattern(pattern, dir, name);
     if (name.empty()) return out;
-    for (const platform::DirEntry& e : platform::readdirectory(dir)) {
+    // A mask that takes read-only entries needs no read-only check.
+    for (const platform::DirEntry& e : platform::readdirectory(dir, (mask & 1) == 0)) {
         if (inmask(e.attribs, mask) && platform::patternmatch(e.name, name)) out.push_back(e.name);
     }
     return out;

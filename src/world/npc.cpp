@@ -207,17 +207,19 @@ void npcstep()
         const NpcDef& d = *dp;
         c.facing &= 3;
         c.walk &= 3;
-        if (r && n == vehiclestate[vehword::npc]) {
-            if (!(vehiclestate[vehword::transition] & (vehbit::walkon | vehbit::finish | vehbit::walkoff))) {
-                c.x = trailx[0];
-                c.y = traily[0];
-                c.facing = traildir[0] & 3;
-                c.walk = walkframe[0] & 3;
-            }
+        const bool ridden = r && n == vehiclestate[vehword::npc];
+        if (ridden && !(vehiclestate[vehword::transition] & (vehbit::walkon | vehbit::finish | vehbit::walkoff))) {
+            c.x = trailx[0];
+            c.y = traily[0];
+            c.facing = traildir[0] & 3;
+            c.walk = walkframe[0] & 3;
             continue;
         }
+        // A vehicle mounted between tiles (a boat under way, or one pulled
+        // back by the use key) finishes its step before the party walks on:
+        // mounting waits for it to stand still.
         int type = d[npcword::movetype], speed = d[npcword::speed];
-        if (type > 0 && (speed > 0 || type == 8) && n != walk.npcinuse &&
+        if (!ridden && type > 0 && (speed > 0 || type == 8) && n != walk.npcinuse &&
             !genbit(genword::suspend, suspendbit::npcs) && c.stepx == 0 && c.stepy == 0)
             choosemove(c, type);
         if (c.stepx == 0 && c.stepy == 0) continue;
@@ -229,7 +231,7 @@ void npcstep()
             else c.stepx = c.stepy = 0;
             if (wrapposition(c.x, c.y, c.stepx, c.stepy)) bump(c, type);
         }
-        if (d[npcword::activation] == 1 && !textboxshowing() &&
+        if (!ridden && d[npcword::activation] == 1 && !textboxshowing() &&
             withintouch(static_cast<int64_t>(c.x) - trailx[0], static_cast<int64_t>(c.y) - traily[0]))
             usenpc(1, n);
     }

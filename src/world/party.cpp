@@ -98,7 +98,10 @@ static void stepend()
         int set = (r && vehiclestate[vehword::encounters] > 0) ? vehiclestate[vehword::encounters] : foemapset(tx, ty);
         if (set > 0) walk.encountercountdown = std::max(walk.encountercountdown - formationfrequency(set), 0);
     }
-    if (gmap[mapword::eachstep] > 0) startscript(gmap[mapword::eachstep], "eachstep", {tx, ty, traildir[0]});
+    // A door may have moved the party: the script hears where the leader
+    // stands now.
+    if (gmap[mapword::eachstep] > 0)
+        startscript(gmap[mapword::eachstep], "eachstep", {floordiv20(trailx[0]), floordiv20(traily[0]), traildir[0]});
 }
 
 void partystep()

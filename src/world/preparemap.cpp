@@ -9,6 +9,7 @@
 #include "world/autotags.h"
 #include "world/doors.h"
 #include "world/map.h"
+#include "world/mapstate.h"
 #include "world/npc.h"
 #include "world/party.h"
 #include "world/textbox.h"
@@ -21,12 +22,16 @@ int randomcountdown() { return randomrange(100, 60); }
 void preparemap()
 {
     // Leaving the previous map: maps that ask to be remembered keep their
-    // changed NPCs and tiles in the working directory. That store does not
-    // exist yet, so every map is loaded afresh from its lumps.
+    // changed NPCs and tiles in the working directory (gmap still holds the
+    // previous map's header here).
+    if (walk.previousmap >= 0) {
+        if (gmap[mapword::npcstate] == 1) savemapstate(walk.previousmap, mappart::npcdefs | mappart::npcs, "map");
+        if (gmap[mapword::tilestate] == 1) savemapstate(walk.previousmap, mappart::tiles | mappart::passability, "map");
+    }
     walk.previousmap = walk.currentmap;
     const int map = walk.currentmap;
 
-    loadmapheader(map);
+    if (!restoremapheader(map, "map")) loadmapheader(map);
 
     if (!genbit(genword::suspend, suspendbit::mapmusic)) {
         if (gmap[mapword::music] > 0) {
@@ -41,13 +46,21 @@ void preparemap()
 
     walk.mapnametext = mapname(map);
 
-    loadtilemap(map);
-    loadpassmap(map);
+    if (gmap[mapword::tilestate] >= 2) {
+        loadtilemap(map);
+        loadpassmap(map);
+    } else {
+        loadmapstate(map, mappart::tiles | mappart::passability, "map", false);
+    }
 
     if (!walk.afterbattle) {
         walk.mapnamecount = gmap[mapword::nameframes];
-        loadnpcdefs(map);
-        loadnpclocations(map);
+        if (gmap[mapword::npcstate] >= 2) {
+            loadnpcdefs(map);
+            loadnpclocations(map);
+        } else {
+            loadmapstate(map, mappart::npcdefs | mappart::npcs, "map", false);
+        }
     }
 
     loadherosprites();

@@ -29,7 +29,7 @@ void showtextbox(int n)
     std::set<int> seen;
     for (;;) {
         gen[genword::fullscreenpic2] = 0;
-        b.cursor = 0;
+        b.choice.place(0);
         seen.insert(n);
         loadtextboxrecord(n, rec.data());
         parsetextboxrecord(rec.data(), n);
@@ -73,7 +73,7 @@ void drawtextbox(int page)
 {
     TextBoxState& b = walk.box;
     if (b.showing <= 0) return;
-    b.blink = !b.blink;
+    b.choice.blinkstep();
     const auto& e = b.extras;
     int style = std::clamp(e[boxlook::style] + 1, 0, 15);
     int64_t shrink = std::clamp(e[boxlook::shrink], -1000, 1000), pos = std::clamp(e[boxlook::position], -1000, 1000);
@@ -104,7 +104,7 @@ void drawtextbox(int page)
         size_t longest = std::max(b.answer[0].size(), b.answer[1].size());
         centerbox(160, static_cast<int>(d + 12), static_cast<int>(10 + 8 * longest), 24, style, page);
         for (int i = 0; i < 2; ++i) {
-            int c = i == b.cursor ? uilook[b.blink ? 3 : 4] : uilook[1];
+            int c = b.choice.colour(i);
             edgeprint(b.answer[i], centretextx(b.answer[i], 160), static_cast<int>(d + 10 * i + 2), c, page);
         }
     }
@@ -113,8 +113,9 @@ void drawtextbox(int page)
 void textboxchoicekeys()
 {
     if (walk.box.showing != 1) return;
-    if (ctrl[0] > 1) walk.box.cursor = 0;
-    if (ctrl[1] > 1) walk.box.cursor = 1;
+    // Up and down pick an answer and stop at the ends; accepting is the
+    // closing key's business (main loop step 7).
+    walk.box.choice.update();
 }
 
 static DumpSection dumptextbox("textbox", [](nlohmann::json& out) {
@@ -123,6 +124,6 @@ static DumpSection dumptextbox("textbox", [](nlohmann::json& out) {
         out["textbox"] = nullptr;
         return;
     }
-    out["textbox"] = {{"box", b.box}, {"counter", b.showing}, {"choice", b.cursor},
+    out["textbox"] = {{"box", b.box}, {"counter", b.showing}, {"choice", b.choice.cursor},
                       {"lines", b.lines}, {"choices", (b.options & 1) != 0}};
 });

@@ -139,7 +139,7 @@ void closetextbox()
         gen[genword::fullscreenpic2] = 0;
         refreshpage3();
     }
-    if (b.options & 1) textboxtag(b.answertag[b.cursor & 1]);
+    if (b.options & 1) textboxtag(b.answertag[b.choice.cursor & 1]);
     if (b.options & 8) {
         if (gmap[mapword::music] > 0) playsong(gmap[mapword::music] - 1);
         else if (gmap[mapword::music] == 0) stopsong();

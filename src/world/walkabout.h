@@ -5,6 +5,8 @@
 // of their own.
 #pragma once
 
+#include "ui/widgets.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -17,9 +19,8 @@ struct TextBoxState {
     std::array<int32_t, 2> answertag{};
     int32_t options = 0;                   // bit 0 choice, 1 no box, 2 solid, 3 restore music
     std::array<int32_t, 7> extras{};       // position, shrink, colour, style, backdrop+1, song+1
-    int cursor = 0;                        // highlighted answer
+    CursorList choice{{.count = 2}};       // the two answers: the cursor is the highlighted one
     int showing = 0;                       // 0 none; 8 just loaded down to 1 fully shown
-    bool blink = false;
     int restoresong = -1;                  // song playing before the box changed it, -1 none
     int typingsounds = 0;                  // typing sounds played for this box
 };
@@ -62,6 +63,10 @@ struct WalkState {
     bool keeptrail = false;
     int songtorestore = -1;
     int forceddoor = 0;       // door number + 1, 0 none
+    // A short message over the view (quick save and load), and the frames
+    // it still shows.
+    std::string notice;
+    int noticecount = 0;
 };
 
 extern WalkState walk;
@@ -71,3 +76,10 @@ void resetwalkabout();
 
 // True while a text box is on screen.
 inline bool textboxshowing() { return walk.box.showing > 0; }
+
+// Shows a short message over the walkabout view for a second or two.
+inline void shownotice(const std::string& text)
+{
+    walk.notice = text;
+    walk.noticecount = 30;
+}

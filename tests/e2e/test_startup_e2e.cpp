@@ -9,6 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <sstream>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,12 +50,12 @@ struct Player : ::testing::Test {
     }
     RunResult run(const std::vector<std::string>& args) { return e2e::runplayer(args, cwd.string(), temp.string()); }
     nlohmann::json dump() { return nlohmann::json::parse(e2e::readwhole((cwd / "s.json").string())); }
+    // A palette and a font, so that start-up meets no fatal error.
+    const std::string palette = std::string("\x04\x00\x00\x03", 4) + std::string(768, '\x10');
+    const std::string font = std::string("\xFD\x99\x99\x00\x00\x00\x08", 7) + std::string(2048, '\x00');
     std::string tinyarchive()
     {
         std::string path = (cwd / "tiny.rpg").string();
-        // A palette and a font, so that start-up meets no fatal error.
-        std::string palette = std::string("\x04\x00\x00\x03", 4) + std::string(768, '\x10');
-        std::string font = std::string("\xFD\x99\x99\x00\x00\x00\x08", 7) + std::string(2048, '\x00');
         e2e::writearchive(path, {{"ARCHINYM.LMP", "tiny\n"}, {"TINY.GEN", e2e::gendata(tinygen)},
                                  {"TINY.DT1", std::string(320, 'e')}, {"PALETTES.BIN", palette},
                                  {"TINY.FNT", font}});
@@ -111,6 +114,8 @@ TEST_F(Player, FolderModeKeepsTheFolderAndItsFiles)
     fs::create_directories(folder);
     std::ofstream(folder / "archinym.lmp") << "tiny\n";
     std::ofstream(folder / "tiny.gen", std::ios::binary) << e2e::gendata(tinygen);
+    std::ofstream(folder / "palettes.bin", std::ios::binary) << palette;
+    std::ofstream(folder / "tiny.fnt", std::ios::binary) << font;
     std::ofstream(folder / "notes.txt") << "mine";
     std::ofstream(folder / "left.tmp") << "scratch of an earlier run";
 
@@ -120,7 +125,7 @@ TEST_F(Player, FolderModeKeepsTheFolderAndItsFiles)
     EXPECT_EQ(j["folder_mode"], true);
     EXPECT_EQ(j["game_path"], folder.string());
     EXPECT_EQ(j["working_dir"], folder.string());
-    EXPECT_EQ(files(folder), (std::vector<std::string>{"archinym.lmp", "notes.txt", "tiny.gen"}));
+    EXPECT_EQ(files(folder), (std::vector<std::string>{"archinym.lmp", "notes.txt", "palettes.bin", "tiny.fnt", "tiny.gen"}));
     EXPECT_FALSE(fs::exists(working));
     if (archivelayerpresent()) {
         EXPECT_EQ(j["archinym"], "tiny");
@@ -195,6 +200,96 @@ TEST_F(Player, PrivateDirectoryThatIsASymlinkIsRefused)
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_empty(root / "planted"));
+}
+
+// A game that cannot be played gets one line naming it and status 1, before
+// anything is made: no private directory, no window, no debug log.
+TEST_F(Player, GamesThatCannotBePlayedAreRefusedBeforeAnything)
+{
+    fs::create_directories(cwd / "empty");
+    fs::create_directories(cwd / "namedonly");
+    std::ofstream(cwd / "namedonly" / "archinym.lmp") << "named\n";
+    std::ofstream(cwd / "notes.txt") << "not a game";
+    std::ofstream(cwd / "empty.rpg").close();
+    std::string demo = e2e::readwhole(VD_DEMO_RPG);
+    ASSERT_GT(demo.size(), 5000u);
+    std::ofstream(cwd / "cut.rpg", std::ios::binary) << demo.substr(0, 5000);
+    std::string noise(4096, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    std::ofstream(cwd / "noise.rpg", std::ios::binary) << noise;
+    e2e::writearchive((cwd / "nogen.rpg").string(), {{"ARCHINYM.LMP", "lost\n"}, {"LOST.FNT", "x"}});
+
+    struct { const char* arg; const char* says; } cases[] = {
+        {"missing.rpg", "missing.rpg: no such file or folder"},
+        {"empty", "empty: a folder with no game in it"},
+        {"notes.txt", "notes.txt: not a game archive"},
+        {"empty.rpg", "empty.rpg: not a game archive (it is empty)"},
+        {"cut.rpg", "cut.rpg: not a game archive that can be played: it has no general data (demo.gen)"},
+        {"noise.rpg", "noise.rpg: not a game archive"},
+        {"nogen.rpg", "nogen.rpg: not a game archive that can be played: it has no general data (lost.gen)"},
+        {"namedonly", "namedonly: not a game folder that can be played: it has no general data (named.gen)"},
+    };
+    for (auto& c : cases) {
+        RunResult r = run({"--headless", "--frames", "0", c.arg});
+        EXPECT_EQ(r.code, 1) << c.arg;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.arg << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "") << c.arg;
+        EXPECT_FALSE(fs::exists(priv)) << c.arg;
+        EXPECT_FALSE(fs::exists(cwd / "g_debug.txt")) << c.arg;
+    }
+}
+
+// Things the run was asked for that could not be done are said on standard
+// error and end the run with status 1, not 0.
+TEST_F(Player, WhatCouldNotBeDoneEndsWithStatusOne)
+{
+    tinyarchive();
+    struct { std::vector<std::string> args; int code; const char* says; } cases[] = {
+        {{"--frames", "3", "--shot", "1:shot.bmp"}, 0, ""},
+        {{"--frames", "3", "--shot", "1:nofolder/shot.bmp"}, 1, "nofolder/shot.bmp"},
+        {{"--frames", "3", "--shot", "3:late.bmp"}, 1, "no screenshot of frame 3 for late.bmp"},
+        {{"--frames", "0", "--dump-state", "nofolder/s.json"}, 1, "cannot write the state dump to nofolder/s.json"},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> args{"--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("tiny.rpg");
+        RunResult r = run(args);
+        EXPECT_EQ(r.code, c.code) << c.args[2] << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args[2] << ": " << r.err;
+        if (c.code == 0) {
+            EXPECT_TRUE(fs::exists(cwd / "shot.bmp"));
+        }
+    }
+}
+
+// The fatal-error screen's message reaches the terminal at once, and a run
+// that ends while the screen waits has failed.
+TEST_F(Player, FatalErrorIsOnStandardErrorAndARunEndingOnItFails)
+{
+    e2e::writearchive((cwd / "nopal.rpg").string(), {{"ARCHINYM.LMP", "tiny\n"}, {"TINY.GEN", e2e::gendata(tinygen)}});
+    RunResult r = run({"--headless", "--frames", "5", "nopal.rpg"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("fatal error: master palette missing from "), std::string::npos) << r.err;
+}
+
+// Each run's part of the debug log starts with a line saying when, which
+// player and which game.
+TEST_F(Player, DebugLogMarksWhereEachRunStarts)
+{
+    std::string archive = tinyarchive();
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(run({"--headless", "--frames", "0", "tiny.rpg"}).code, 0);
+    std::string log = e2e::readwhole((cwd / "g_debug.txt").string());
+    std::vector<std::string> heads;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("--- ", 0) == 0) heads.push_back(line);
+    ASSERT_EQ(heads.size(), 2u) << log;
+    EXPECT_EQ(log.rfind("--- ", 0), 0u);
+    EXPECT_NE(heads[0].find(" veldante "), std::string::npos) << heads[0];
+    EXPECT_NE(heads[0].find("game " + archive), std::string::npos) << heads[0];
+    EXPECT_NE(heads[0].find(":"), std::string::npos);   // the time of day
 }
 
 TEST_F(Player, TerminateSignalEndsThroughTheExitCleanUp)

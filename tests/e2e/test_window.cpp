@@ -13,6 +13,9 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+// After the test framework: the X headers define names it uses.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -212,20 +216,6 @@ TEST_F(WindowTest, PresentedPageShowsScaledAtItsOffset)
             expectpicture(page, pal2, 2, 20, 640, 440);
         }
 
-        // Full screen keeps the scale, centred; back in a window it is the same.
-        togglewindowed();
-        platform::pumpevents();
-        {
-            SCOPED_TRACE("full screen");
-            expectpicture(page, pal2, 2, 20, 640, 440);
-        }
-        togglewindowed();
-        platform::pumpevents();
-        {
-            SCOPED_TRACE("window again");
-            expectpicture(page, pal2, 2, 20, 640, 440);
-        }
-
         // A second page replaces the first everywhere it differs.
         auto page2 = page;
         for (size_t i = 0; i < page2.size(); i += 7) page2[i] = static_cast<uint8_t>(255 - page2[i]);
@@ -233,6 +223,103 @@ TEST_F(WindowTest, PresentedPageShowsScaledAtItsOffset)
         {
             SCOPED_TRACE("second page");
             expectpicture(page2, pal2, 2, 20, 640, 440);
+        }
+    }
+}
+
+// What the X server shows on its screen, which is what a person sees: every
+// step'th pixel of the root window (the rest 0), with the screen's size.
+bool screenpixels(std::vector<uint32_t>& out, int& width, int& height, int step)
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    ::Window root = DefaultRootWindow(dpy);
+    XWindowAttributes a{};
+    XGetWindowAttributes(dpy, root, &a);
+    width = a.width;
+    height = a.height;
+    XImage* img = XGetImage(dpy, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                            ZPixmap);
+    if (!img) {
+        XCloseDisplay(dpy);
+        return false;
+    }
+    out.assign(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < height; y += step)
+        for (int x = 0; x < width; x += step)
+            out[static_cast<size_t>(y * width + x)] = static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFFu;
+    XDestroyImage(img);
+    XCloseDisplay(dpy);
+    return true;
+}
+
+// The screen shows the page scaled by the largest whole factor that fits,
+// centred, and black around it.
+void expectscreen(const std::vector<uint8_t>& page, const std::array<Rgb, 256>& pal)
+{
+    constexpr int step = 3;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(screenpixels(px, w, h, step));
+    const int scale = std::max(1, std::min(w / 320, h / 200));
+    const int ox = (w - 320 * scale) / 2, oy = (h - 200 * scale) / 2;
+    int wrong = 0;
+    for (int y = 0; y < h; y += step) {
+        for (int x = 0; x < w; x += step) {
+            uint32_t expect = 0;
+            int px_ = (x - ox) / scale, py = (y - oy) / scale;
+            if (x >= ox && y >= oy && px_ < 320 && py < 200) {
+                const Rgb& c = pal[page[static_cast<size_t>(py * 320 + px_)]];
+                expect = (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+            }
+            if (px[static_cast<size_t>(y * w + x)] != expect && wrong++ < 5)
+                ADD_FAILURE() << "screen pixel " << x << "," << y << " is " << std::hex << px[static_cast<size_t>(y * w + x)]
+                              << " not " << expect;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Full screen without a window manager (as here): the picture fills the
+// whole screen, centred and scaled, both by Alt+Enter and from the start;
+// back in a window it is the window's size again.
+TEST_F(WindowTest, FullScreenFillsTheScreenCentredAndScaled)
+{
+    for (platform::PresentPath path : bothpaths) {
+        SCOPED_TRACE(path == platform::PresentPath::surface ? "window surface" : "texture");
+        ASSERT_TRUE(openon(path, 2));
+        auto page = testpage();
+        auto pal = palette(3);
+        uploadpalette(pal);
+        presentpage(page.data());
+        togglewindowed();
+        {
+            SCOPED_TRACE("Alt+Enter");
+            expectscreen(page, pal);
+            // The mouse maps through the same placement: the screen's centre
+            // is the page's centre.
+            platform::PicturePlacement p = platform::pictureplacement();
+            EXPECT_EQ(p.outw, 1280);
+            EXPECT_EQ(p.scale, 4);
+        }
+        togglewindowed();
+        {
+            SCOPED_TRACE("window again");
+            expectpicture(page, pal, 2, 20, 640, 440);
+        }
+        stopdisplay();
+
+        resetdisplay();
+        platform::setpresentpath(path);
+        setdisplayoption("zoom", 3);
+        setwindowed(false);
+        std::string why;
+        ASSERT_TRUE(opendisplay(&why)) << why;
+        uploadpalette(pal);
+        presentpage(page.data());
+        {
+            SCOPED_TRACE("-f");
+            expectscreen(page, pal);
         }
     }
 }

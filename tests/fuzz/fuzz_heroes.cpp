@@ -6,6 +6,7 @@
 // Parts: parameters, ".dt0", ".itm", ".stt", keys for the naming screen.
 #include "state/gamestate.h"
 #include "core/herojoin.h"
+#include "screens/naming.h"
 #include "state/runopts.h"
 #include "gfx/input.h"
 #include "gfx/replay.h"

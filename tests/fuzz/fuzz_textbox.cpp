@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     showtextbox(start);
     for (int box = 0; box < 20 && walk.box.showing > 0; ++box) {
         for (int f = 0; f < 8; ++f) drawtextbox(0);
-        walk.box.cursor = cursor;
+        walk.box.choice.cursor = cursor;
         closetextbox();
     }
     return 0;

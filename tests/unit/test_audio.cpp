@@ -258,7 +258,9 @@ TEST_F(Audio, FailedDeviceMakesEveryCallSilentAndIsNotRetried)
     platform::nullmixerfailopen(true);
     setupaudio();
     EXPECT_FALSE(audioisopen());
-    EXPECT_NE(log().find("Can't open audio\n"), std::string::npos);
+    const std::string logged = log();
+    EXPECT_EQ(logged.rfind("Can't open audio", 0), 0u) << logged;
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;   // one line, the reason in it
     take();
     playsong(1);
     playsfx(1);

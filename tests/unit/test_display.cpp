@@ -104,6 +104,32 @@ TEST_F(DisplayTest, WindowSizeTable)
     }
 }
 
+// Zoom, depth and border reach the display that opens, and the pointer
+// starts in its top-left corner.
+TEST_F(DisplayTest, DisplayOpensWithTheSettingsAndThePointerTopLeft)
+{
+    for (int zoom : {1, 2, 3}) {
+        for (int depth : {8, 24, 32}) {
+            resetdisplay();
+            parsecommandline({"-z", std::to_string(zoom), "-d", std::to_string(depth), "-b", "1"});
+            platform::RawMouse m;
+            m.x = 200;
+            m.y = 100;
+            platform::setscriptedmouse(m);
+            ASSERT_TRUE(startdisplay());
+            const platform::WindowShape& s = platform::openedshape();
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << " depth " << depth);
+            EXPECT_EQ(s.depth, depth);
+            EXPECT_EQ(s.zoom, zoom);
+            EXPECT_EQ(s.width, displaysettings().width);
+            EXPECT_EQ(s.height, displaysettings().height);
+            EXPECT_EQ(s.offset, displaysettings().offset);
+            EXPECT_EQ(platform::rawmouse().x, 0);
+            EXPECT_EQ(platform::rawmouse().y, 0);
+        }
+    }
+}
+
 TEST_F(DisplayTest, SettingsFixedOnceStarted)
 {
     setdisplayoption("zoom", 3);

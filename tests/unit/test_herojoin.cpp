@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 // A working directory holding one hero record (hero 0) and one item record
@@ -86,6 +88,23 @@ TEST_F(HeroJoin, StartingLevelFromThePartysAverage)
         }
         addhero(1, 0);
         EXPECT_EQ(herostats[0].cur[12], c.want) << "party of " << c.levels.size();
+    }
+}
+
+// The highest level a record can hold, with the widest statistics range and
+// the largest weapon bonus either way: the statistic saturates.
+TEST_F(HeroJoin, ExtremeRecordValuesSaturate)
+{
+    struct { int low, high, bonus; int32_t want; } cases[] = {
+        {-32768, 32767, 32767, INT32_MAX}, {32767, -32768, -32768, INT32_MIN}};
+    for (auto c : cases) {
+        hero[21] = 32767;
+        hero[23] = c.low;
+        hero[24] = c.high;
+        weapon[54] = c.bonus;
+        write();
+        addhero(1, 0);
+        EXPECT_EQ(herostats[0].cur[0], c.want) << c.bonus;
     }
 }
 

@@ -210,6 +210,32 @@ TEST_F(InputTest, CloseRequestLastsOneFrame)
     EXPECT_EQ(keyval(-1), 0);
 }
 
+// However many characters wait, the close request is never lost.
+TEST_F(InputTest, FullCharacterQueueStillTakesTheCloseRequest)
+{
+    for (int i = 0; i < 200; ++i) platform::queuechar('a' + i % 26);
+    platform::queuechar(platform::closecode);
+    int last = 0, count = 0;
+    for (int c; (c = platform::takechar()) != 0; ++count) last = c;
+    EXPECT_EQ(last, platform::closecode);
+    EXPECT_EQ(count, 64);
+}
+
+// Closing the display stops the input machinery: nothing held before it
+// reads as held after it.
+TEST_F(InputTest, ClosingTheDisplayStopsTheInput)
+{
+    platform::setheadless(true);
+    ASSERT_TRUE(startdisplay());
+    platform::setheadless(false);   // keys from events, not by frames
+    keyevent(scancode::space, true);
+    setkeys();
+    ASSERT_EQ(keyval(scancode::space), 3);
+    stopdisplay();
+    setkeys();
+    EXPECT_EQ(keyval(scancode::space), 0);
+}
+
 TEST_F(InputTest, ScreenshotNameTakesFirstFreeNumber)
 {
     namespace fs = std::filesystem;

@@ -1,6 +1,7 @@
 // The joystick: its share of the controls against a scripted stick,
 // "joyset.ini" reading and writing, and the calibration screen.
 #include "gfx/input.h"
+#include "ui/calibration.h"
 
 #include "gfx/display.h"
 #include "gfx/replay.h"

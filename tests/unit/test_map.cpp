@@ -1,5 +1,6 @@
 // Map lumps into the shared arrays: shapes, layers, corrupt sizes, NPCs,
 // doors, names, the header and the foe map.
+#include "core/exit.h"
 #include "data/archive.h"
 #include "state/gamestate.h"
 #include "state/session.h"
@@ -292,6 +293,19 @@ TEST_F(MapTest, FoeMapBytesUnderTiles)
     closefoemap();
     EXPECT_EQ(foemapset(1, 0), 0);
     EXPECT_FALSE(openfoemapfile((tempdir() / "nosuch.e").string()));
+}
+
+// The current map's foe map stays open while the map is played; the exit
+// clean-up closes it before the working directory goes.
+TEST_F(MapTest, ExitCleanupClosesTheFoeMap)
+{
+    ASSERT_TRUE(loadtilemapfile(writefile("t", gridlump(3, 2, counting(6)))));
+    ASSERT_TRUE(openfoemapfile(writefile("e", gridlump(3, 2, {7, 1, 2, 3, 4, 5}))));
+    ASSERT_EQ(foemapset(0, 0), 7);
+    resetexitstate();
+    exitcleanup();
+    EXPECT_EQ(foemapset(0, 0), 0);
+    resetexitstate();
 }
 
 // The numbered lump names come from the archive code; until it is merged the

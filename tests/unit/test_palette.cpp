@@ -119,6 +119,19 @@ TEST_F(GameDir, SixteenColourPalettesInBothLayouts)
     loadpal16(a.data(), 24, 0, -1, 4, 4);   // default 12 is past the highest: zeros
     EXPECT_EQ(a[0], 0);
     loadpal16(a.data(), 24, 3, 1, 4, 0);    // slot 3 does not fit 24 words: nothing written
+    // A header that claims more palettes than the file holds: a record past
+    // the end (or cut short) keeps the slot's colours.
+    loadpal16(a.data(), 24, 1, 9, 4, 0);
+    std::vector<uint8_t> cut(pal.begin(), pal.end() - 16 - 4);   // palette 8 cut short, 9 gone
+    cut[2] = 12;                                                     // highest number 12
+    write("t.pal", cut);
+    for (int n : {8, 9, 12}) {
+        loadpal16(a.data(), 24, 1, n, 4, 0);
+        EXPECT_EQ(a[8], 900) << n;
+        EXPECT_EQ(a[15], 907) << n;
+    }
+    loadpal16(a.data(), 24, 1, 7, 4, 0);
+    EXPECT_EQ(a[8], 700);
     // Old layout: one memory image, palette n at words 8n.
     std::vector<int> words;
     for (int n = 0; n < 3; ++n) for (int k = 0; k < 8; ++k) words.push_back(10 * n + k + 1);

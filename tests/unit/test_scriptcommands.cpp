@@ -2,6 +2,7 @@
 
 #include "buildsteps.h"
 #include "state/dumpstate.h"
+#include "world/inventory.h"
 
 class Commands : public ScriptTest {};
 
@@ -34,6 +35,30 @@ TEST_F(Commands, TagsGlobalsMoneyItemsAndGeneralData)
     EXPECT_EQ(globals[4], 7);
     EXPECT_EQ(gen.get(genword::suspend), 1 << suspendbit::boxadvance);
     EXPECT_EQ(errors, (std::vector<std::string>{"Cannot write global 1025. out of range", "Cannot read global-1. out of range"}));
+}
+
+// Each command with a left-out argument follows one that filled the argument
+// buffer with something else: the left-out argument takes its default.
+TEST_F(Commands, LeftOutArgumentsTakeTheirDefaults)
+{
+    install(R"(
+(global r 0)
+(script 1 s ()
+  (getitem 2 7) (deleteitem 2) (getitem 3)
+  (setdeathscript 9) (writeglobal 33 44) (setdeathscript)
+  (writeglobal 5 30) (wait) (setvar r 1)
+  (readglobal 3) (waitforkey) (setvar r 2))
+)");
+    run(1);
+    EXPECT_EQ(countitem(2), 6);
+    EXPECT_EQ(countitem(3), 1);
+    EXPECT_EQ(gen.get(genword::gameoverscript), 0);
+    EXPECT_EQ(globals[0], 0);
+    interpreterstep();   // one tick, not five
+    EXPECT_EQ(globals[0], 1);
+    ctrl[2] = 3;         // not control 3, left in the buffer: any key will do
+    interpreterstep();
+    EXPECT_EQ(globals[0], 2);
 }
 
 TEST_F(Commands, RunScriptByIdPassesArgumentsAndReturns)

@@ -101,7 +101,7 @@ TEST(TextBox, ChoiceSetsOnlyTheChosenTag)
         ctrl.fill(0);
         ctrl[answer == 0 ? 0 : 1] = 3;
         textboxchoicekeys();
-        EXPECT_EQ(walk.box.cursor, answer);
+        EXPECT_EQ(walk.box.choice.cursor, answer);
         closetextbox();
         EXPECT_EQ(readtag(12), answer == 0);
         EXPECT_EQ(readtag(13), answer == 1);
@@ -242,7 +242,7 @@ TEST(TextBoxKit, DemoSourcesEncode)
         return json::parse(f);
     };
     Bytes say = encodetextboxes(load("textboxes.json"), itemnames(std::string(VD_SOURCE_DIR) + "/games/demo"));
-    EXPECT_EQ(say.size(), 16u * 400);   // boxes 0 to 15
+    EXPECT_EQ(say.size(), 17u * 400);   // boxes 0 to 16
     EXPECT_EQ(say[400 + 348] & 1, 1);   // box 1 asks its question
     EXPECT_EQ(encodevehicles(load("vehicles.json")).size(), 2u * 80);
     EXPECT_EQ(encodeitems(load("items.json")).size(), 3u * 200);

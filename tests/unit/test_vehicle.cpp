@@ -173,6 +173,36 @@ TEST_F(Boat, ForceDismountEndsAtOnce)
     EXPECT_EQ(trailx[7], trailx[0]);
 }
 
+// A boat used while it is between tiles: walking away from the tile in front
+// of the leader (pulled back by the use key) or coming into it. It must
+// finish its step so that the party can board, ride and land.
+TEST_F(Boat, MountedWhileBetweenTilesFinishesItsStep)
+{
+    struct Case { int32_t x, stepx; } cases[] = {{70, -10}, {50, -10}};
+    for (auto [x, step] : cases) {
+        SCOPED_TRACE(x);
+        SetUp();
+        writevehicle({{8, 4}, {12, 0}});
+        npcdefs[0][2] = 2;             // a pacing boat, under way to the right
+        npcs[0].x = x;
+        npcs[0].stepx = step;
+        usenpc(0);
+        ASSERT_TRUE(riding());
+        runframes(12);
+        EXPECT_EQ(vehiclestate[6], 0) << "still boarding";
+        EXPECT_EQ(npcs[0].x, 60);
+        EXPECT_EQ(trailx[0], 60);
+        startleaderstep(1);
+        runframes(5);
+        EXPECT_EQ(trailx[0], 80);      // rides on
+        ctrl[4] = 3;
+        runframes(1);
+        ctrl[4] = 0;
+        runframes(2);
+        EXPECT_FALSE(riding());
+    }
+}
+
 TEST(TileRule, Table)
 {
     struct Case { int rule, pass; bool deflt, want; } cases[] = {

@@ -244,6 +244,119 @@ def walker(name, hair, tunic, legs, skin=(SKIN, 10)):
     writepng(name, 160, 20, s.px, alpha=True)
 
 
+def framesheet(name, draw):
+    """Eight 20x20 frames as walker() lays them out, each drawn by
+    draw(put, rect, d, st) with put/rect taking a (family, shade) colour."""
+    clear = (0, 0, 0, 0)
+    s = Sheet(160, 20, clear)
+    for d in range(4):
+        for st in range(2):
+            ox = 20 * (2 * d + st)
+            def put(x, y, c, ox=ox):
+                if 0 <= x < 20 and 0 <= y < 20:
+                    s.put(ox + x, y, col(*c) + (255,))
+            def rect(x, y, w, h, c, put=put):
+                for j in range(y, y + h):
+                    for i in range(x, x + w):
+                        put(i, j, c)
+            draw(put, rect, d, st)
+    writepng(name, 160, 20, s.px, alpha=True)
+
+
+def boat(put, rect, d, st):
+    # A rowing boat with a small sail, seen from above; the hull lies along
+    # the direction it faces and bobs a pixel between the two steps.
+    bob = st
+    hull, rim, sail, mast = (BROWN, 6), (BROWN, 3), (WHITE, 13), (WOOD, 5)
+    if d % 2 == 0:
+        rect(6, 2 + bob, 8, 16, rim)
+        rect(7, 3 + bob, 6, 14, hull)
+        tip = 1 + bob if d == 0 else 18 + bob
+        rect(8, tip, 4, 1, rim)
+        rect(9, 9 + bob, 2, 2, mast)
+        rect(4, 7 + bob, 12, 2, sail)
+        rect(7, 13 + bob, 6, 1, rim)
+    else:
+        rect(2, 6 + bob, 16, 8, rim)
+        rect(3, 7 + bob, 14, 6, hull)
+        tip = 18 if d == 1 else 1
+        rect(tip, 8 + bob, 1, 4, rim)
+        rect(9, 9 + bob, 2, 2, mast)
+        rect(7, 4 + bob, 2, 12, sail)
+        rect(13, 7 + bob, 1, 6, rim)
+
+
+def griffin(put, rect, d, st):
+    # A golden griffin: lion body, eagle head and wide wings that beat
+    # between the two steps.
+    body, dark, wing, beak, eye = (GOLD, 9), (BROWN, 6), (WOOD, 12), (GOLD, 14), (GREY, 1)
+    up = st == 0
+    if d % 2 == 0:
+        rect(7, 5, 6, 11, body)
+        rect(8, 16, 4, 2, dark)                     # tail
+        wy = 4 if up else 8
+        rect(1, wy, 6, 5, wing); rect(13, wy, 6, 5, wing)
+        rect(0, wy + 1, 1, 3, dark); rect(19, wy + 1, 1, 3, dark)
+        if d == 2:
+            rect(8, 2, 4, 4, (WHITE, 12))          # head towards us
+            put(9, 3, eye); put(10, 3, eye)
+            rect(9, 5, 2, 2, beak)
+        else:
+            rect(8, 1, 4, 4, (WHITE, 12))
+    else:
+        rect(4, 8, 12, 6, body)
+        rect(5, 14, 2, 4, dark); rect(13, 14, 2, 4, dark)   # legs
+        wy = 2 if up else 5
+        rect(6, wy, 8, 5, wing)
+        hx = 14 if d == 1 else 2
+        rect(hx, 5, 4, 5, (WHITE, 12))
+        put(hx + (2 if d == 1 else 1), 6, eye)
+        bx = 18 if d == 1 else 1
+        rect(bx, 7, 1, 2, beak)
+        tx = 2 if d == 1 else 16
+        rect(tx, 9, 2, 2, dark)
+
+
+def dog(put, rect, d, st):
+    # A small brown dog with a darker ear and a wagging tail.
+    fur, dark, nose, tongue = (BROWN, 7), (BROWN, 4), (GREY, 1), (PINK, 10)
+    leg = 1 if st else 0
+    if d % 2 == 0:
+        rect(7, 6, 6, 10, fur)
+        rect(7, 15 + leg, 2, 3 - leg, dark); rect(11, 16 - leg, 2, 2 + leg, dark)
+        if d == 2:
+            rect(7, 3, 6, 5, fur)
+            rect(6, 3, 1, 3, dark); rect(13, 3, 1, 3, dark)
+            put(8, 5, nose); put(11, 5, nose); put(9, 7, nose); put(10, 7, nose)
+            put(10, 8, tongue)
+        else:
+            rect(7, 4, 6, 4, fur)
+            rect(6, 4, 1, 3, dark); rect(13, 4, 1, 3, dark)
+            rect(9 + leg, 16, 2, 3, dark)          # tail
+    else:
+        rect(4, 9, 11, 5, fur)
+        for x in (5, 12):
+            rect(x + (leg if x == 5 else -leg), 14, 2, 4, dark)
+        hx = 13 if d == 1 else 2
+        rect(hx, 6, 5, 5, fur)
+        rect(hx + (1 if d == 1 else 3), 5, 1, 3, dark)
+        put(hx + (4 if d == 1 else 0), 8, nose)
+        tx = 2 if d == 1 else 16
+        rect(tx, 7 - leg, 2, 3, dark)
+
+
+def signpost(put, rect, d, st):
+    # A wooden post with a board; it looks the same from every side.
+    post, board, edge, ink = (BROWN, 5), (WOOD, 11), (BROWN, 3), (GREY, 2)
+    rect(9, 9, 2, 10, post)
+    rect(2, 3, 16, 8, edge)
+    rect(3, 4, 14, 6, board)
+    for x in (5, 6, 8, 10, 11, 13):
+        put(x, 6, ink)
+    for x in (5, 7, 8, 9, 12, 14):
+        put(x, 8, ink)
+
+
 def palettetext():
     with open(os.path.join(HERE, "palette.txt"), "w") as f:
         f.write("# The master palette the demo art is drawn in (written by makeart.py).\n")
@@ -259,6 +372,13 @@ def main():
     walker("hero.png", (GOLD, 9), (BLUE, 8), (BROWN, 5))
     walker("elder.png", (WHITE, 12), (PURPLE, 7), (GREY, 5))
     walker("child.png", (BROWN, 4), (RED, 9), (MOSS, 6))
+    walker("merchant.png", (RED, 5), (GREEN, 8), (BROWN, 6))
+    walker("boatman.png", (GREY, 4), (SKY, 9), (BLUE, 4))
+    walker("keeper.png", (BROWN, 7), (GOLD, 8), (BROWN, 3))
+    framesheet("boat.png", boat)
+    framesheet("griffin.png", griffin)
+    framesheet("dog.png", dog)
+    framesheet("signpost.png", signpost)
 
 
 if __name__ == "__main__":

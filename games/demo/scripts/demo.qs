@@ -12,15 +12,17 @@
 (define welcomebox 0)
 (define keeperbox 14)
 (define regularbox 15)
+(define noonbox 16)
 
 (script 1 newgame ()
   (setvar visits 0)
   (setmoney 100)
   (getitem 0 3)
   (setvar welcome 1)
-  ; timer 0: 60 seconds at 18 ticks each, runs script 4, shown in string slot 0
+  ; timer 0: 60 seconds at 18 ticks each, runs script 4, shown in string
+  ; slot 0 at the foot of the screen, clear of the text boxes at the top
   (settimer 0 60 18 4 0 0)
-  (positionstring 0 276 4)
+  (positionstring 0 276 190)
   (setstringbit 0 0 1))
 
 (script 2 firstmap (entrance)
@@ -39,7 +41,10 @@
 
 (script 4 welcomeend (timer)
   (setvar welcome 0)
-  (settag welcomeover 1))
+  (settag welcomeover 1)
+  (setstringbit 0 0 0)
+  (showtextbox noonbox)
+  (waitfortextbox))
 
 ; The signpost by the path: after its box, the camera glides to the pond,
 ; rests there a moment and comes back to the party.

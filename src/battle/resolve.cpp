@@ -1,0 +1,183 @@
+// One hit of an attack on one target: hit or miss, the damage formula with
+// elements, types, absorption, percentages and the cap, and what the hit
+// leaves behind (harm texts, hurt-by, revenge, last damage).
+#include "battle/battle.h"
+
+#include "battle/levels.h"
+#include "util/arith.h"
+#include "state/gamestate.h"
+#include "state/random.h"
+#include "data/records.h"
+#include "util/debuglog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+int32_t clamp16(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -32768, 32767)); }
+
+bool validstat(int k) { return k >= 0 && k < bstat::count; }
+
+std::string attackname(const Attack& atk)
+{
+    return readwidetext(atk.w.data(), static_cast<int>(atk.w.size()), atkword::name, 10, 1);
+}
+
+// Damage is whole at every step; it is kept in a double to need no overflow
+// guard until it is written to a stat.
+double rnd(double v) { return std::nearbyint(v); }
+
+} // namespace
+
+int32_t focuscost(int32_t cost, int32_t focus)
+{
+    if (focus <= 0) return cost;
+    return roundhalfeven(cost - std::floor(cost / (100.0 / focus)));
+}
+
+bool resolvehit(Battle& b, int a, int t)
+{
+    if (!isfighter(a) || !isfighter(t)) return false;
+    const Attack& A = b.attack;
+    const size_t ti = static_cast<size_t>(t), ai = static_cast<size_t>(a);
+    BattleStats& st = b.stats;
+
+    b.previousTargets.set(a, t, true);
+    if (A.bit(atkbit::storetarget)) b.previousTargets.set(a + 12, t, true);
+    if (A.bit(atkbit::forgettargets)) b.previousTargets.clear(a + 12);
+
+    const int style = A.word(atkword::damagestyle);
+    if (style != 4) {
+        harmat(b, t, "");
+
+        // Hit test.
+        int32_t acc = st.cur(a, bstat::aim), dod = st.cur(t, bstat::dodge);
+        double m = 0.25;
+        switch (A.word(atkword::aimstyle)) {
+        case 1: m = 0.5; break;
+        case 2: m = 1.0; break;
+        case 3: m = 0.0; break;
+        case 4: acc = st.cur(a, bstat::magic); dod = st.cur(t, bstat::will); m = 1.25; break;
+        default: break;
+        }
+        const int32_t hit = randomrange(acc, 75);
+        const int32_t dodge = randomrange(roundhalfeven(dod * m), 75);
+        if (hit < dodge) {
+            b.harm[ti].text = b.captions.miss;
+            return false;
+        }
+        if ((A.bit(atkbit::failpoisoned) && statusinforce(b, t, bstat::poison)) ||
+            (A.bit(atkbit::failregen) && statusinforce(b, t, bstat::regen)) ||
+            (A.bit(atkbit::failstunned) && st.cur(t, bstat::stun) != st.max(t, bstat::stun)) ||
+            (A.bit(atkbit::failmuted) && st.cur(t, bstat::mute) != st.max(t, bstat::mute))) {
+            b.harm[ti].text = b.captions.fail;
+            return false;
+        }
+
+        // Attack and defence values.
+        double att = st.cur(a, bstat::attack), def = st.cur(t, bstat::defence);
+        const int base = A.word(atkword::basestat);
+        switch (base) {
+        case 1: att = st.cur(a, bstat::magic); def = st.cur(t, bstat::will); break;
+        case 2: att = st.cur(a, bstat::hp); break;
+        case 3: att = static_cast<double>(st.max(a, bstat::hp)) - st.cur(a, bstat::hp); break;
+        case 4: att = std::floor(randomreal() * 999); break;
+        case 5: att = 100; break;
+        case 18: att = b.lastDamageDealt[ai]; break;
+        case 19: att = b.lastDamageTaken[ai]; break;
+        case 20: att = b.lastDamageTaken[ti]; break;
+        default:
+            if (base >= 6 && base <= 17) att = st.cur(a, base - 6);
+            break;
+        }
+        const int defstat = A.word(atkword::basedefence);
+        if (defstat > 0 && validstat(defstat - 1)) def = st.cur(t, defstat - 1);
+        double ma = 1.0, md = 0.5;
+        switch (style) {
+        case 1: ma = 0.8; md = 0.1; break;
+        case 2: ma = 1.3; md = 1.0; break;
+        case 3: ma = 1.0; md = 0.0; break;
+        default: break;
+        }
+
+        int s = A.word(atkword::targetstat);
+        if (!validstat(s)) return false;   // logged when the attack was read
+        if (A.bit(atkbit::resetfirst)) st.cur(t, s) = st.max(t, s);
+
+        double D = rnd(att * ma - def * md);
+        // Elements and enemy types, k = 0-7 in order; only the k that the
+        // attack names at all are looked at.
+        const uint64_t ab = static_cast<uint64_t>(A.word(atkword::bits) & 0xffff) |
+                            static_cast<uint64_t>(A.word(atkword::bits + 1) & 0xffff) << 16 |
+                            static_cast<uint64_t>(A.word(atkword::bits + 2) & 0xffff) << 32 |
+                            static_cast<uint64_t>(A.word(atkword::bits + 3) & 0xffff) << 48;
+        const auto& fb = b.bits[ti];
+        const uint32_t tb = static_cast<uint32_t>(fb[0] & 0xffff) | static_cast<uint32_t>(fb[1] & 0xffff) << 16;
+        const uint32_t elem = (ab >> atkbit::element0) & 0xff, bonus = (ab >> atkbit::typebonus0) & 0xff,
+                       failstrong = (ab >> atkbit::failstrong0) & 0xff, failtype = (ab >> atkbit::failtype0) & 0xff;
+        const uint32_t weak = tb & 0xff, strong = (tb >> 8) & 0xff, absorb = (tb >> 16) & 0xff,
+                       type = isenemysprite(t) ? (tb >> 24) & 0xff : 0;
+        bool absorbs = false;
+        for (uint32_t any = elem | bonus | failstrong | failtype, k = 0; any >> k; ++k) {
+            const uint32_t m = 1u << k;
+            if (elem & m) {
+                if (weak & m) D *= 2;
+                if (strong & m) D = rnd(D * 0.12);
+                if (absorb & m) absorbs = true;
+            }
+            if ((bonus & m) && (type & m)) D = rnd(D * 1.8);
+            if (((failstrong & m) && (strong & m)) || ((failtype & m) && (type & m))) {
+                b.harm[ti].text = b.captions.failtype;
+                return false;
+            }
+        }
+        D = rnd(D + D / 100 * A.word(atkword::extradamage));
+        if (!A.bit(atkbit::novariation)) D = randomrange(roundhalfeven(D), 20);
+        if (A.bit(atkbit::dividetargets)) D = rnd(D / std::max(targetcount(b, a), 1));
+        if (D <= 0) D = A.bit(atkbit::allowzero) ? 0 : 1;
+        if (A.bit(atkbit::cure)) D = -std::fabs(D);
+        if (fighterbit(b, t, 54)) D = std::fabs(D);
+        if (absorbs) D = -std::fabs(D);
+
+        if (A.bit(atkbit::aimatmp) && s == bstat::hp) s = bstat::mp;
+        const int32_t old = st.cur(t, s), aold = st.cur(a, s), tmax = st.max(t, s);
+        if (style == 5 || style == 6) {
+            const double p = A.word(atkword::extradamage);
+            const double M = tmax, C = old;
+            if (A.bit(atkbit::percentrelative)) D = style == 5 ? rnd(M + M * p / 100) : rnd(C + C * p / 100);
+            else D = style == 5 ? rnd(C - M - M * p / 100) : rnd(C - C - C * p / 100);
+        }
+        int64_t d = roundhalfeven(D);
+        if (!A.bit(atkbit::showonly)) {
+            const int32_t cap = gen[63];
+            if (cap > 0) d = std::clamp<int64_t>(d, -cap, cap);
+            st.cur(t, s) = clamp16(old - d);
+            if (A.bit(atkbit::absorb)) {
+                if (!A.bit(atkbit::nonumber))
+                    harmat(b, a, (d > 0 ? "+" : "") + std::to_string(std::llabs(d)), 12);
+                st.cur(a, s) = clamp16(static_cast<int64_t>(st.cur(a, s)) + d);
+            }
+        }
+        if (st.cur(t, s) < 0) st.cur(t, s) = 0;
+        if (st.cur(a, s) < 0) st.cur(a, s) = 0;
+        if (!A.bit(atkbit::overmax)) {
+            st.cur(t, s) = std::min(st.cur(t, s), std::max(tmax, old));
+            st.cur(a, s) = std::min(st.cur(a, s), std::max(st.max(a, s), aold));
+        }
+        if (!A.bit(atkbit::nonumber)) b.harm[ti].text = (d < 0 ? "+" : "") + std::to_string(std::llabs(d));
+        if (st.cur(t, s) < old) {
+            b.hurtBy.set(t, a, true);
+            b.revenge[ti] = a;
+            b.lastDamageTaken[ti] = old - st.cur(t, s);
+            b.lastDamageDealt[ai] = old - st.cur(t, s);
+        }
+    }
+    if (A.bit(atkbit::appendname)) {
+        std::string& text = b.harm[ti].text;
+        if (!text.empty()) text += ' ';
+        text += attackname(A);
+    }
+    return true;
+}

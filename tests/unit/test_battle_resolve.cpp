@@ -1,0 +1,198 @@
+// One hit worked by hand: the damage formula by damage style and defence
+// source, weakness, strength and absorption in their order, the cap, the
+// percentage styles, the hit test and what a hit leaves behind.
+#include "battle/levels.h"
+#include "unit/battletesting.h"
+
+namespace {
+
+struct ResolveCase {
+    const char* what;
+    std::initializer_list<std::pair<int, int32_t>> words;
+    std::initializer_list<int> bits;        // attack bits
+    std::initializer_list<int> targetbits;  // fighter bits of the target
+    int32_t cap;                            // gen word 63
+    int32_t hp, maxhp;                      // the target's HP before
+    bool hit;
+    int32_t wanthp;
+    const char* text;
+};
+
+constexpr int nv = atkbit::novariation;
+
+TEST(BattleResolve, HandWorkedHits)
+{
+    // Attacker 0: Attack 50, Magic 30; target 4: Defence 20, Will 10. Aim and
+    // Dodge 0, so the hit test always passes.
+    const ResolveCase cases[] = {
+        {"normal: 50 - 20 / 2", {}, {nv}, {}, 0, 100, 100, true, 60, "40"},
+        {"weak style: 50 * .8 - 20 * .1", {{atkword::damagestyle, 1}}, {nv}, {}, 0, 100, 100, true, 62, "38"},
+        {"strong style: 65 - 20", {{atkword::damagestyle, 2}}, {nv}, {}, 0, 100, 100, true, 55, "45"},
+        {"ignores defence", {{atkword::damagestyle, 3}}, {nv}, {}, 0, 100, 100, true, 50, "50"},
+        {"magic against will: 30 - 5", {{atkword::basestat, 1}}, {nv}, {}, 0, 100, 100, true, 75, "25"},
+        {"defence from stat 7 (will)", {{atkword::basedefence, 8}}, {nv}, {}, 0, 100, 100, true, 55, "45"},
+        {"weak then strong: 40, 80, 10", {}, {nv, atkbit::element0 + 2}, {2, 8 + 2}, 0, 100, 100, true, 90, "10"},
+        {"type bonus: 40 * 1.8", {}, {nv, atkbit::typebonus0 + 1}, {24 + 1}, 0, 100, 100, true, 28, "72"},
+        {"fails on a strong target", {}, {nv, atkbit::failstrong0 + 3}, {8 + 3}, 0, 100, 100, false, 100, "fail"},
+        {"fails on an enemy type", {}, {nv, atkbit::failtype0 + 4}, {24 + 4}, 0, 100, 100, false, 100, "fail"},
+        {"extra damage 50%", {{atkword::extradamage, 50}}, {nv}, {}, 0, 100, 100, true, 40, "60"},
+        {"the cap", {}, {nv}, {}, 25, 100, 100, true, 75, "25"},
+        {"cure heals up to the maximum", {}, {nv, atkbit::cure}, {}, 0, 70, 100, true, 100, "+40"},
+        {"cure past the maximum", {}, {nv, atkbit::cure, atkbit::overmax}, {}, 0, 70, 100, true, 110, "+40"},
+        {"cure on a target harmed by cures", {}, {nv, atkbit::cure}, {54}, 0, 100, 100, true, 60, "40"},
+        {"absorbed element heals, last of the signs", {}, {nv, atkbit::element0}, {54, 16}, 0, 50, 100, true, 90, "+40"},
+        {"show only", {}, {nv, atkbit::showonly}, {}, 0, 100, 100, true, 100, "40"},
+        {"no number shown", {}, {nv, atkbit::nonumber}, {}, 0, 100, 100, true, 60, ""},
+        {"HP never below 0", {{atkword::damagestyle, 3}}, {nv}, {}, 0, 30, 100, true, 0, "50"},
+        {"percent of maximum: -50% of 80 from 30", {{atkword::damagestyle, 5}, {atkword::extradamage, -50}}, {nv}, {}, 0, 30, 80, true, 40, "+10"},
+        {"percent of maximum, relative", {{atkword::damagestyle, 5}, {atkword::extradamage, -50}}, {nv, atkbit::percentrelative}, {}, 0, 60, 80, true, 20, "40"},
+        {"percent of current: +50%", {{atkword::damagestyle, 6}, {atkword::extradamage, 50}}, {nv, atkbit::overmax}, {}, 0, 40, 80, true, 60, "+20"},
+        {"no damage style changes nothing", {{atkword::damagestyle, 4}}, {nv}, {}, 0, 100, 100, true, 100, ""},
+    };
+    ForcedRandom r;
+    for (const ResolveCase& c : cases) {
+        allocatestate();
+        gen.resize(199);
+        gen[63] = c.cap;
+        Battle b;
+        putfighter(b, 0, 500);
+        putfighter(b, 4, c.hp, c.maxhp);
+        b.stats.cur(0, bstat::attack) = 50;
+        b.stats.cur(0, bstat::magic) = 30;
+        b.stats.cur(4, bstat::defence) = 20;
+        b.stats.cur(4, bstat::will) = 10;
+        b.stats.cur(4, 7) = 10;
+        for (int bit : c.targetbits) setfighterbit(b, 4, bit);
+        b.attack = makeattack(c.words, c.bits);
+        b.targets[0][0] = 4;
+        EXPECT_EQ(resolvehit(b, 0, 4), c.hit) << c.what;
+        EXPECT_EQ(b.stats.cur(4, bstat::hp), c.wanthp) << c.what;
+        EXPECT_EQ(b.harm[4].text, c.text) << c.what;
+    }
+}
+
+TEST(BattleResolve, RoundsHalvesToEvenAndKeepsAtLeastOne)
+{
+    ForcedRandom r;
+    for (auto [allowzero, want] : {std::pair{false, 99}, std::pair{true, 100}}) {
+        Battle b;
+        putfighter(b, 0, 10);
+        putfighter(b, 4, 100);
+        b.stats.cur(0, bstat::attack) = 1;   // 1 - 1 / 2 = 0.5, which rounds to 0
+        b.stats.cur(4, bstat::defence) = 1;
+        b.attack = allowzero ? makeattack({}, {nv, atkbit::allowzero}) : makeattack({}, {nv});
+        resolvehit(b, 0, 4);
+        EXPECT_EQ(b.stats.cur(4, bstat::hp), want) << "allow zero " << allowzero;
+    }
+}
+
+TEST(BattleResolve, VariationDividedDamageAndMpAim)
+{
+    Battle b;
+    putfighter(b, 0, 10);
+    putfighter(b, 4, 100);
+    putfighter(b, 5, 100);
+    b.stats.cur(5, bstat::defence) = 20;
+    b.stats.cur(4, bstat::mp) = b.stats.max(4, bstat::mp) = 50;
+    b.stats.cur(0, bstat::attack) = 50;
+    b.stats.cur(4, bstat::defence) = 20;
+    b.targets[0][0] = 4;
+    b.targets[0][1] = 5;
+    // Split over two targets, aimed at MP: 40 / 2.
+    b.attack = makeattack({}, {nv, atkbit::dividetargets, atkbit::aimatmp});
+    {
+        ForcedRandom r;
+        resolvehit(b, 0, 4);
+    }
+    EXPECT_EQ(b.stats.cur(4, bstat::hp), 100);
+    EXPECT_EQ(b.stats.cur(4, bstat::mp), 30);
+    // Variation of 20%: 40 gives 32 .. 47; the last draw before 1 gives 47.
+    b.attack = makeattack({});
+    {
+        ForcedRandom r({0, 0, 0.9999});
+        resolvehit(b, 0, 5);
+    }
+    EXPECT_EQ(b.stats.cur(5, bstat::hp), 100 - 47);
+}
+
+TEST(BattleResolve, MissLeavesEverythingButTheText)
+{
+    Battle b;
+    putfighter(b, 0, 10);
+    putfighter(b, 4, 100);
+    b.stats.cur(0, bstat::attack) = 50;
+    b.stats.cur(0, bstat::aim) = 10;
+    b.stats.cur(4, bstat::dodge) = 100;
+    b.attack = makeattack({}, {nv});
+    // Aim: 10 within 75% gives 2 at r = 0; dodge 100 * .25 = 25 gives 6 at r = 0.
+    ForcedRandom r({0, 0});
+    EXPECT_FALSE(resolvehit(b, 0, 4));
+    EXPECT_EQ(b.harm[4].text, "miss");
+    EXPECT_EQ(b.stats.cur(4, bstat::hp), 100);
+    EXPECT_EQ(b.revenge[4], -1);
+    EXPECT_TRUE(b.previousTargets.get(0, 4));
+}
+
+TEST(BattleResolve, HurtByAndRevengeOnlyOnARealLoss)
+{
+    ForcedRandom r;
+    Battle b;
+    putfighter(b, 0, 10);
+    putfighter(b, 4, 50, 100);
+    b.stats.cur(0, bstat::attack) = 50;
+    b.attack = makeattack({}, {nv, atkbit::cure});
+    resolvehit(b, 0, 4);
+    EXPECT_EQ(b.revenge[4], -1);
+    EXPECT_FALSE(b.hurtBy.get(4, 0));
+    b.attack = makeattack({}, {nv, atkbit::absorb});
+    resolvehit(b, 0, 4);
+    EXPECT_EQ(b.revenge[4], 0);
+    EXPECT_TRUE(b.hurtBy.get(4, 0));
+    EXPECT_EQ(b.lastDamageTaken[4], 50);
+    EXPECT_EQ(b.lastDamageDealt[0], 50);
+    EXPECT_EQ(b.stats.cur(0, bstat::hp), 10) << "absorbing keeps the attacker at its maximum";
+    EXPECT_EQ(b.harm[0].text, "+50");
+}
+
+TEST(BattleResolve, StatusFailuresAndBadStatNumbers)
+{
+    ForcedRandom r;
+    Battle b;
+    putfighter(b, 0, 10);
+    putfighter(b, 4, 100);
+    b.stats.cur(0, bstat::attack) = 50;
+    b.stats.cur(4, bstat::stun) = 995;
+    b.attack = makeattack({}, {nv, atkbit::failstunned});
+    EXPECT_FALSE(resolvehit(b, 0, 4));
+    EXPECT_EQ(b.harm[4].text, "fail");
+    b.attack = makeattack({{atkword::targetstat, 18}}, {nv});
+    EXPECT_FALSE(resolvehit(b, 0, 4));
+    b.attack = makeattack({{atkword::basedefence, 40}}, {nv});
+    EXPECT_TRUE(resolvehit(b, 0, 4)) << "an unknown defence stat keeps the default";
+    EXPECT_EQ(b.stats.cur(4, bstat::hp), 50);
+}
+
+TEST(BattleResolve, RandomRangeAtExactHalves)
+{
+    struct { int32_t a, p; double r; int32_t want; } cases[] = {
+        {0, 75, 0.9999, 0},
+        {10, 20, 0.0, 8}, {10, 20, 0.9999, 11},    // c = 2: 8 .. 11
+        {10, 25, 0.0, 8}, {10, 25, 0.9999, 11},    // c = round(2.5) = 2
+        {10, 35, 0.0, 6}, {10, 35, 0.9999, 13},    // c = round(3.5) = 4
+        {-10, 25, 0.0, -8}, {-10, 25, 0.9999, -12}, // c = round(-2.5) = -2: -12 .. -8
+    };
+    for (auto& c : cases) {
+        ForcedRandom r({c.r});
+        EXPECT_EQ(randomrange(c.a, c.p), c.want) << c.a << " " << c.p << " " << c.r;
+    }
+}
+
+TEST(BattleResolve, FocusCost)
+{
+    EXPECT_EQ(focuscost(10, 25), 8);
+    EXPECT_EQ(focuscost(10, 0), 10);
+    EXPECT_EQ(focuscost(10, -5), 10);
+    EXPECT_EQ(focuscost(7, 100), 0);
+}
+
+} // namespace

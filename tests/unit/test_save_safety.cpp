@@ -1,0 +1,147 @@
+// A save never tears a slot or loses the old file: a write that fails, or a
+// process killed while saving, leaves the old file or the new one, whole.
+#include "state/gamestate.h"
+#include "state/session.h"
+#include "gamefixture.h"
+#include "platform/atomicfile.h"
+#include "save/savefile.h"
+#include "save/savegame.h"
+#include "world/walkabout.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct SaveSafety : ::testing::Test {
+    TempDir dir{true};
+    Bytes oldfile;
+
+    void SetUp() override
+    {
+        allocatestate();
+        session.workingdir = dir.path.string();
+        session.archinym = "test";
+        session.gamebase = (dir / "test").string();
+        session.savefile = (dir / "test.sav").string();
+        gold = 1;
+        ASSERT_TRUE(savegame(0));
+        ASSERT_TRUE(savegame(2));
+        oldfile = readfilebytes(session.savefile);
+        gold = 2;
+        walk = WalkState{};
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (auto& e : std::filesystem::directory_iterator(dir.path)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+// A disk that fills up while writing: the old file stays byte for byte, no
+// temporary file is left, the debug log says why and F2 says so on screen.
+TEST_F(SaveSafety, AFailedWriteKeepsTheOldFileAndSaysSo)
+{
+    const std::vector<std::string> before = names();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved = quicksave();
+        ::_exit(!saved && walk.notice == "Game NOT saved!" && walk.noticecount > 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(readfilebytes(session.savefile) == oldfile);
+    std::vector<std::string> after = names();
+    std::erase(after, "g_debug.txt");
+    EXPECT_EQ(after, before);
+    const Bytes log = readfilebytes(dir / "g_debug.txt");
+    EXPECT_NE(std::string(log.begin(), log.end()).find("saving slot 32 failed"), std::string::npos);
+
+    // Done again with room: the notice says it worked.
+    EXPECT_TRUE(quicksave());
+    EXPECT_EQ(walk.notice, "Game saved");
+}
+
+// A directory this user may not write (root may write any, so the test
+// needs an ordinary user).
+TEST_F(SaveSafety, AReadOnlyDirectoryKeepsTheOldFile)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root: every directory can be written";
+    ::chmod(dir.path.c_str(), 0555);
+    EXPECT_FALSE(savegame(0));
+    EXPECT_FALSE(deleteslot(2));
+    ::chmod(dir.path.c_str(), 0755);
+    EXPECT_TRUE(readfilebytes(session.savefile) == oldfile);
+}
+
+// Killed right before the new file takes the old one's place, and killed at
+// moments spread over many saves: the file is always one whole version.
+TEST_F(SaveSafety, AKilledSaveLeavesTheOldOrTheNewFile)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        platform::replacefilehook = [](const std::string&) { ::kill(::getpid(), SIGKILL); };
+        savegame(0);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(readfilebytes(session.savefile) == oldfile);
+
+    gold = 3;
+    ASSERT_TRUE(savegame(0));
+    const Bytes newfile = readfilebytes(session.savefile);
+    for (int round = 0; round < 8; ++round) {
+        pid = ::fork();
+        if (pid == 0) {
+            for (int n = 0;; ++n) {
+                gold = n % 2 ? 3 : 2;
+                savegame(0);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(2000 + 3000 * round));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        const Bytes now = readfilebytes(session.savefile);
+        gold = 2;
+        SlotImage two;
+        buildslotimage(two);
+        Bytes withtwo = newfile;
+        const Bytes t = two.bytes();
+        std::copy(t.begin(), t.end(), withtwo.begin());
+        EXPECT_TRUE(now == newfile || now == withtwo) << "round " << round;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Where the game's directory cannot be written, saves go to the user's data
+// directory under the same name.
+TEST(SaveFilePlace, UnwritableGameDirectoryFallsBackToTheDataDirectory)
+{
+    TempDir home;
+    const std::string old = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    EXPECT_EQ(choosesavefile((home / "game.sav").string()), (home / "game.sav").string());
+    EXPECT_EQ(choosesavefile("/no/such/place/game.sav"), (home / "data/veldante/game.sav").string());
+    EXPECT_TRUE(std::filesystem::is_directory(home / "data/veldante"));
+    if (old.empty()) ::unsetenv("XDG_DATA_HOME");
+    else ::setenv("XDG_DATA_HOME", old.c_str(), 1);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "mapsource.h"
 #include "tiledmap.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -116,6 +117,7 @@ void buildworld(BuildContext& ctx)
     std::string where = file.string();
     try {
         const json& maps = w.value("maps", json::array());
+        int highest = -1;
         for (size_t i = 0; i < maps.size(); ++i) {
             const json& e = maps[i];
             std::string mw = where + ": maps/" + std::to_string(i);
@@ -129,6 +131,16 @@ void buildworld(BuildContext& ctx)
             applyoverrides(m, e, mw);
             checkmapsource(m, mw);
             writemaplumps(m, ctx.archinym, ctx.out);
+            highest = std::max(highest, m.number);
+        }
+        // General-data word 0 is the highest map number: teleports clamp to it.
+        auto gen = ctx.out.lumps.find(ctx.lump("gen"));
+        if (highest > 0 && gen != ctx.out.lumps.end() && gen->second.size() >= 7 + 2) {
+            const int now = static_cast<int16_t>(gen->second[7] | (gen->second[8] << 8));
+            if (highest > now) {
+                gen->second[7] = static_cast<uint8_t>(highest & 255);
+                gen->second[8] = static_cast<uint8_t>((highest >> 8) & 255);
+            }
         }
         if (w.contains("tileanim")) buildtileanim(ctx, w["tileanim"], where + ": tileanim");
     } catch (const json::exception& e) {

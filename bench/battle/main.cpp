@@ -16,7 +16,7 @@
 #include "item.h"
 #include "recordwriter.h"
 
-#include "core/herojoin.h"
+#include "world/herojoin.h"
 #include "data/gendata.h"
 
 #include <algorithm>

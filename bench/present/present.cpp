@@ -1,6 +1,9 @@
 // The cost of presenting one page in a real window (under a virtual X server
-// started here), against a plain copy of the same number of window bytes.
-// Prints the median of many presents and the ratio for zoom 2 and 3.
+// started here), against its floor measured in the same run: SDL's bare
+// update of an unchanged window of the same size the same way, plus one plain
+// copy of the window's bytes (what converting through the palette and
+// zooming may cost at most). Prints medians and, last, the ratio present /
+// (bare update + copy) for every zoom.
 #include "gfx/display.h"
 #include "gfx/replay.h"
 #include "platform/display.h"
@@ -182,7 +185,7 @@ int main()
                         {platform::PresentPath::texture, "software", "texture, software renderer"}};
     std::vector<std::string> summary;
     for (const Way& way : ways) {
-        for (int zoom : {2, 3}) {
+        for (int zoom : {1, 2, 3}) {
             double present = 0, copy = 0;
             if (!measure(zoom, way.path, way.renderer, present, copy)) {
                 status = 1;
@@ -198,8 +201,15 @@ int main()
                         zoom, way.name, present, bare, copy > 0 ? bare / copy : 0.0, bare > 0 ? present / bare : 0.0,
                         320 * zoom, 200 * zoom, copy);
             char line[200];
-            std::snprintf(line, sizeof line, "zoom %d %s: present / copy ratio %.2f (goal at most 3)", zoom,
-                          way.name, ratio);
+            if (bare <= 0) {
+                std::snprintf(line, sizeof line, "zoom %d %s: the bare update could not be measured", zoom, way.name);
+                summary.push_back(line);
+                continue;
+            }
+            std::snprintf(line, sizeof line,
+                          "zoom %d %s: present / (bare update + one copy) ratio %.2f (goal at most 1.00); "
+                          "present / copy %.2f",
+                          zoom, way.name, bare + copy > 0 ? present / (bare + copy) : 0.0, ratio);
             summary.push_back(line);
         }
     }

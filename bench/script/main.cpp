@@ -1,10 +1,13 @@
 // The interpreter against Lua 5.4 on the same algorithms: each pair runs
 // alternately, the median of the repetitions is compared, and both must give
 // the same result. Last line: the geometric mean of our time / Lua's time.
+// The last case calls commands: Lua calls C functions that do the same work
+// on the same game state.
 #include "qscompiler.h"
 #include "script/scriptcore.h"
 #include "state/gamestate.h"
 #include "state/session.h"
+#include "util/arith.h"
 
 #include <lua.hpp>
 
@@ -50,7 +53,65 @@ const Workload workloads[] = {
      "local s = 0 for i = 1, 100000 do local m = i % 6 "
      "if m == 0 then s = s + 3 elseif m == 1 then s = s - 1 elseif m == 2 then s = s * 2 "
      "elseif m == 3 then s = math.fmod(s, 9973) else s = s + i end end return s"},
+    {"string and tag commands",
+     "(global r 0) (script 1 w () (local i c)"
+     "  (for (i 1 20000) (settag 100 (mod i 3)) (if (checktag 100) (inc c))"
+     "    (clearstring 0) (appendnumber 0 i) (appendascii 0 33) (inc c (stringlength 0)))"
+     "  (setvar r c))",
+     "local settag, checktag, clearstring, appendnumber, appendascii, stringlength ="
+     "  settag, checktag, clearstring, appendnumber, appendascii, stringlength "
+     "local c = 0 for i = 1, 20000 do settag(100, i % 3) if checktag(100) ~= 0 then c = c + 1 end "
+     "clearstring(0) appendnumber(0, i) appendascii(0, 33) c = c + stringlength(0) end return c"},
 };
+
+// The commands' work for Lua: the same checks on the same tags and strings.
+ScriptString* slot(lua_State* L, int arg)
+{
+    lua_Integer n = luaL_checkinteger(L, arg);
+    return n >= 0 && n < static_cast<lua_Integer>(scripttexts.size()) ? &scripttexts[static_cast<size_t>(n)] : nullptr;
+}
+int luasettag(lua_State* L)
+{
+    lua_Integer t = luaL_checkinteger(L, 1), v = luaL_checkinteger(L, 2);
+    if (t >= 2) {
+        settag(static_cast<int>(t), v != 0);
+        if (scripthooks.refreshnpcvisibility) scripthooks.refreshnpcvisibility();
+    }
+    return 0;
+}
+int luachecktag(lua_State* L)
+{
+    lua_pushinteger(L, readtag(static_cast<int>(luaL_checkinteger(L, 1))) ? 1 : 0);
+    return 1;
+}
+int luaclearstring(lua_State* L)
+{
+    if (ScriptString* s = slot(L, 1)) s->text.clear();
+    return 0;
+}
+int luaappend(lua_State* L, ScriptString* s, const std::string& more)
+{
+    if (!s) return 0;
+    s->text += more;
+    if (s->text.size() > 255) s->text.resize(255);
+    lua_pushinteger(L, static_cast<lua_Integer>(s->text.size()));
+    return 1;
+}
+int luaappendnumber(lua_State* L)
+{
+    return luaappend(L, slot(L, 1), std::to_string(static_cast<int32_t>(luaL_checkinteger(L, 2))));
+}
+int luaappendascii(lua_State* L)
+{
+    lua_Integer c = luaL_checkinteger(L, 2);
+    return luaappend(L, slot(L, 1), c >= 0 && c <= 255 ? std::string(1, static_cast<char>(c)) : std::string());
+}
+int luastringlength(lua_State* L)
+{
+    ScriptString* s = slot(L, 1);
+    lua_pushinteger(L, s ? static_cast<lua_Integer>(s->text.size()) : 0);
+    return 1;
+}
 
 double seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -95,6 +156,12 @@ int main()
     setscripterrorhook([](const std::string& m) { std::fprintf(stderr, "script error: %s\n", m.c_str()); return 0; });
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
+    lua_register(L, "settag", luasettag);
+    lua_register(L, "checktag", luachecktag);
+    lua_register(L, "clearstring", luaclearstring);
+    lua_register(L, "appendnumber", luaappendnumber);
+    lua_register(L, "appendascii", luaappendascii);
+    lua_register(L, "stringlength", luastringlength);
     double logsum = 0;
     int status = 0;
     for (const auto& w : workloads) {
@@ -107,7 +174,7 @@ int main()
         std::vector<double> ours, theirs;
         int32_t a = 0;
         int64_t b = 0;
-        for (int rep = 0; rep < 7; ++rep) {
+        for (int rep = 0; rep < 15; ++rep) {
             double t1 = 0, t2 = 0;
             a = runours(w, t1);
             b = runlua(L, w, t2);
@@ -115,12 +182,12 @@ int main()
             theirs.push_back(t2);
         }
         if (a != b) {
-            std::printf("%-18s results differ: %d vs %lld\n", w.name, a, static_cast<long long>(b));
+            std::printf("%-24s results differ: %d vs %lld\n", w.name, a, static_cast<long long>(b));
             status = 1;
         }
         double ratio = median(ours) / median(theirs);
         logsum += std::log(ratio);
-        std::printf("%-18s ours %8.2f ms  lua %8.2f ms  ratio %.2f\n", w.name, median(ours) * 1e3, median(theirs) * 1e3, ratio);
+        std::printf("%-24s ours %8.2f ms  lua %8.2f ms  ratio %.2f\n", w.name, median(ours) * 1e3, median(theirs) * 1e3, ratio);
     }
     lua_close(L);
     clearscriptengine();

@@ -27,5 +27,7 @@ int currentsong();         // -1 when none
 // stays paused until stopsfx.
 void playsfx(int effect, bool loop = false);
 void stopsfx(int effect);
+// Stops the effect and gives its slot back (a later play loads it again).
+void freesfx(int effect);
 void pausesfx(int effect);
 bool sfxplaying(int effect);

@@ -7,6 +7,7 @@
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "state/dumpstate.h"
+#include "state/exit.h"
 #include "util/debuglog.h"
 
 #include <algorithm>
@@ -177,6 +178,15 @@ void dumpaudio(nlohmann::json& j)
         if (!s.loaded) continue;
         a["effects"].push_back({{"slot", i}, {"effect", s.effect}, {"playing", s.playing.load()}, {"paused", s.paused}});
     }
+    // Headless runs play through the null mixer: what it was asked, in order.
+    if (platform::headless()) a["mixer"] = platform::nullmixercalls();
 }
 DumpSection reg("audio", dumpaudio);
 } // namespace
+
+// The exit silences the music and closes the device.
+static const bool exithooked = [] {
+    exithooks.musicvolume = setmusicvolume;
+    exithooks.closeaudio = closeaudio;
+    return true;
+}();

@@ -99,6 +99,14 @@ void stopsfx(int n)
     sfxslots[slot].paused = false;
 }
 
+void freesfx(int n)
+{
+    int slot = findslot(n);
+    if (slot < 0) return;
+    if (sfxslots[slot].playing) platform::mixerhaltchannel(slot);
+    clearslot(sfxslots[slot]);
+}
+
 void pausesfx(int n)
 {
     if (!isopen()) return;

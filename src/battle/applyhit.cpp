@@ -4,7 +4,7 @@
 #include "battle/battle.h"
 #include "battle/battlerecords.h"
 
-#include "battle/levels.h"
+#include "world/levels.h"
 #include "util/arith.h"
 #include "state/gamestate.h"
 #include "state/random.h"
@@ -39,7 +39,7 @@ void showcaption(Battle& b, const std::string& text, int frames)
 bool cannotrun(const Battle& b)
 {
     for (int f = firstenemy; f < fighters; ++f)
-        if (b.stats.cur(f, bstat::hp) > 0 && b.sprite[static_cast<size_t>(f)].v && enemybit(b, f, 57)) return true;
+        if (b.stats.cur(f, bstat::hp) > 0 && b.sprite[static_cast<size_t>(f)].v && enemybit(b, f, fbit::noflee)) return true;
     return false;
 }
 
@@ -121,14 +121,14 @@ void tagrule(const Attack& atk, int when)
 bool stealattempt(Battle& b, int a, int t)
 {
     if (!isherosprite(a) || !occupiedslot(b, t) || !b.attack.bit(atkbit::steal)) return false;
-    int32_t& left = enemyword(b, t, 17);
+    int32_t& left = enemyword(b, t, enemyw::stealtimes);
     if (left < 0) {
         showcaption(b, b.captions.hasnothing, 40);
         return false;
     }
     int item = -1;
-    if (draw(100) < enemyword(b, t, 19)) item = enemyword(b, t, 18);
-    else if (draw(100) < enemyword(b, t, 21)) item = enemyword(b, t, 20);
+    if (draw(100) < enemyword(b, t, enemyw::stealchance)) item = enemyword(b, t, enemyw::stealitem);
+    else if (draw(100) < enemyword(b, t, enemyw::rarestealchance)) item = enemyword(b, t, enemyw::rarestealitem);
     if (item >= 0 && !validitemnumber(item)) {
         debuglog("enemy in slot " + std::to_string(t - firstenemy) + ": steal item " + std::to_string(item) + " out of range");
         item = -1;
@@ -153,7 +153,7 @@ void applyhit(Battle& b, int a, int t)
     const bool h = resolvehit(b, a, t);
     if (h) {
         if (A.bit(atkbit::eraserewards) && occupiedslot(b, t))
-            for (int w : {56, 57, 59, 61}) enemyword(b, t, w) = 0;
+            for (int w : {enemyw::gold, enemyw::experience, enemyw::dropchance, enemyw::raredropchance}) enemyword(b, t, w) = 0;
         if (A.bit(atkbit::partyflees)) {
             if (cannotrun(b)) b.cannotruntimer = 10;
             else b.fleecounter = 1;
@@ -230,7 +230,7 @@ void endattack(Battle& b, int attacker)
         b.captiontime = 0;
     }
     deathpasses(b);
-    b.queue.clear();
+    b.queue.discardto(b.queuebase);
 
     if (!isfighter(attacker)) return;
     const int32_t chain = first.word(atkword::chain);

@@ -62,6 +62,13 @@ void settargetmask(Battle& b, int h, const Attack& atk);
 int nearesttarget(const Battle& b, int from, int direction);
 // Confirms the cursor's fighter and every selected one as h's targets.
 void confirmtargets(Battle& b, int h);
+// The controls pressed this frame, for the target cursor.
+struct TargetControls {
+    bool up = false, down = false, left = false, right = false, use = false, cancel = false;
+};
+// One frame of hero h's target selection (after settargetmask): cancel drops
+// the queued attack; the cursor moves by the mode; use confirms.
+void runtargetselection(Battle& b, int h, TargetControls c);
 
 // ---------------------------------------------------------------- death and spawning (death.cpp)
 void startdying(Battle& b, int f);

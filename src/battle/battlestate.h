@@ -143,6 +143,7 @@ struct Battle {
     int hits = 0;                      // hits of the attack in progress
     int animwait = 0;                  // the animation's wait counter
     AnimQueue queue;                   // the animation's command queue
+    int queuebase = 0;                 // its depth when the battle began
 
     // ---- turns
     int heromenu = -1;                 // hero whose menu is open
@@ -151,6 +152,10 @@ struct Battle {
     bool targeting = false;            // target selection is running
     bool deadtargetsallowed = false;   // the running selection may pick the dead
     int targetcursor = -1;
+    // How the running selection moves: by the player (spreadable or not), all
+    // at once, a wandering cursor, the first target, or aimed automatically.
+    enum class TargetMode { single, all, spreadable, randomcursor, first, automatic } targetmode = TargetMode::single;
+    bool spreadall = false;            // a spreadable selection is spread over every candidate
     int herocursor = 0, enemycursor = firstenemy, fightercursor = 0;
 
     // ---- outcome and flight
@@ -178,7 +183,6 @@ struct Battle {
     bool rewardsgiven = false;
 
     BattleCaptions captions;
-    int pendingsteal = 0;              // caption timer of the last steal message
     std::string caption;               // the caption line
     int captiontime = 0, captiondelay = 0;
 
@@ -207,6 +211,20 @@ struct LastBattle {
     std::vector<FoundItem> items;
 };
 extern LastBattle lastbattle;
+
+// Words of an enemy record (and of a slot's copy of it).
+namespace enemyw {
+constexpr int namelength = 0, stealtimes = 17, stealitem = 18, stealchance = 19, rarestealitem = 20,
+              rarestealchance = 21, picture = 53, palette = 54, size = 55, gold = 56, experience = 57,
+              dropitem = 58, dropchance = 59, raredropitem = 60, raredropchance = 61, stats = 62, bits = 74,
+              spawndeath = 79, spawnnonelementaldeath = 80, spawnalone = 81, spawnhit = 82,
+              spawnelement0 = 83, spawncount = 91, attacks = 92;
+}
+// Fighter bits: elements and types, then the enemy behaviour bits.
+namespace fbit {
+constexpr int weak0 = 0, strong0 = 8, absorb0 = 16, type0 = 24, harmedbycures = 54, turnused = 55,
+              boss = 56, noflee = 57, withboss = 58, runsaway = 59, ignored = 60, untargetable = 61;
+}
 
 // Fighter bits and helpers shared by the rules.
 inline bool fighterbit(const Battle& b, int f, int bit)

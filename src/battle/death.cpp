@@ -4,7 +4,7 @@
 #include "battle/battle.h"
 #include "battle/battlerecords.h"
 
-#include "battle/levels.h"
+#include "world/levels.h"
 #include "util/arith.h"
 #include "state/gamestate.h"
 #include "util/debuglog.h"
@@ -31,7 +31,7 @@ void startdying(Battle& b, int f)
     const size_t i = static_cast<size_t>(f);
     if (b.stats.cur(f, bstat::hp) != 0 || b.dying[i] != 0) return;
     const BattlerSprite& s = b.sprite[i];
-    if (enemybit(b, f, 59)) {
+    if (enemybit(b, f, fbit::runsaway)) {
         b.fleeing[i] = 1;
         b.dying[i] = roundhalfeven((s.x + s.width) / 10.0);
     } else {
@@ -42,9 +42,9 @@ void startdying(Battle& b, int f)
 void bosscheck(Battle& b)
 {
     for (int f = firstenemy; f < fighters; ++f)
-        if (enemybit(b, f, 56) && b.stats.cur(f, bstat::hp) > 0) return;
+        if (enemybit(b, f, fbit::boss) && b.stats.cur(f, bstat::hp) > 0) return;
     for (int f = firstenemy; f < fighters; ++f) {
-        if (enemybit(b, f, 58) && b.stats.cur(f, bstat::hp) > 0) {
+        if (enemybit(b, f, fbit::withboss) && b.stats.cur(f, bstat::hp) > 0) {
             b.stats.cur(f, bstat::hp) = 0;
             startdying(b, f);
         }
@@ -103,9 +103,9 @@ void spawnonhit(Battle& b, int t)
 {
     if (!occupiedslot(b, t)) return;
     for (int j = 0; j < 9; ++j) {
-        int w = enemyword(b, t, 82 + j);
+        int w = enemyword(b, t, enemyw::spawnhit + j);
         if (w > 0 && b.elements[static_cast<size_t>(j)]) {
-            spawnenemies(b, w, enemyword(b, t, 91));
+            spawnenemies(b, w, enemyword(b, t, enemyw::spawncount));
             return;
         }
     }
@@ -114,17 +114,17 @@ void spawnonhit(Battle& b, int t)
 static void spawnondeath(Battle& b, int t)
 {
     const size_t i = static_cast<size_t>(t);
-    if (enemyword(b, t, 80) > 0 && b.elements[0]) {
+    if (enemyword(b, t, enemyw::spawnnonelementaldeath) > 0 && b.elements[0]) {
         b.dying[i] = 1;
-        int w = enemyword(b, t, 80);
-        enemyword(b, t, 80) = 0;
-        spawnenemies(b, w, enemyword(b, t, 91));
+        int w = enemyword(b, t, enemyw::spawnnonelementaldeath);
+        enemyword(b, t, enemyw::spawnnonelementaldeath) = 0;
+        spawnenemies(b, w, enemyword(b, t, enemyw::spawncount));
     }
-    if (enemyword(b, t, 79) > 0) {
+    if (enemyword(b, t, enemyw::spawndeath) > 0) {
         b.dying[i] = 1;
-        int w = enemyword(b, t, 79);
-        enemyword(b, t, 79) = 0;
-        spawnenemies(b, w, enemyword(b, t, 91));
+        int w = enemyword(b, t, enemyw::spawndeath);
+        enemyword(b, t, enemyw::spawndeath) = 0;
+        spawnenemies(b, w, enemyword(b, t, enemyw::spawncount));
     }
 }
 

@@ -3,7 +3,8 @@
 #include "battle/battle.h"
 
 #include "state/gamestate.h"
-#include "util/debuglog.h"
+#include "gfx/text.h"
+#include "util/errors.h"
 
 void exitbattle(Battle& b, int result)
 {
@@ -19,7 +20,8 @@ void exitbattle(Battle& b, int result)
         else if (result == 1) b.end = BattleEnd::victory;
         else b.end = BattleEnd::fled;
     }
-    if (b.queue.depth() > 0) b.queue.clear();
+    if (!b.queue.discardto(b.queuebase))
+        fatalerror("bstack underflow " + numtext(b.queue.depth()) + " " + numtext(b.queuebase));
     b.result = result;
     b.exited = true;
 

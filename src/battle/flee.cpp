@@ -25,7 +25,7 @@ void runaway(Battle& b, bool menupressed, bool runheld)
     }
     if (c == 4) {
         for (int f = firstenemy; f < fighters; ++f) {
-            if (b.stats.cur(f, bstat::hp) > 0 && b.sprite[static_cast<size_t>(f)].v && enemybit(b, f, 57)) {
+            if (b.stats.cur(f, bstat::hp) > 0 && b.sprite[static_cast<size_t>(f)].v && enemybit(b, f, fbit::noflee)) {
                 c = 0;
                 b.cannotruntimer = 10;
                 break;

@@ -3,7 +3,7 @@
 // once a second on the battle clock.
 #include "battle/battle.h"
 
-#include "battle/levels.h"
+#include "world/levels.h"
 #include "util/arith.h"
 #include "state/gamestate.h"
 #include "state/random.h"

@@ -3,7 +3,7 @@
 // leaves behind (harm texts, hurt-by, revenge, last damage).
 #include "battle/battle.h"
 
-#include "battle/levels.h"
+#include "world/levels.h"
 #include "util/arith.h"
 #include "state/gamestate.h"
 #include "state/random.h"
@@ -138,7 +138,7 @@ bool resolvehit(Battle& b, int a, int t)
         if (A.bit(atkbit::dividetargets)) D = rnd(D / std::max(targetcount(b, a), 1));
         if (D <= 0) D = A.bit(atkbit::allowzero) ? 0 : 1;
         if (A.bit(atkbit::cure)) D = -std::fabs(D);
-        if (fighterbit(b, t, 54)) D = std::fabs(D);
+        if (fighterbit(b, t, fbit::harmedbycures)) D = std::fabs(D);
         if (absorbs) D = -std::fabs(D);
 
         if (A.bit(atkbit::aimatmp) && s == bstat::hp) s = bstat::mp;

@@ -4,7 +4,7 @@
 #include "battle/battle.h"
 #include "battle/battlerecords.h"
 
-#include "battle/levels.h"
+#include "world/levels.h"
 #include "util/arith.h"
 #include "state/gamestate.h"
 #include "state/random.h"
@@ -57,11 +57,11 @@ bool learnedspell(int slot, int list, int spell)
 void collectrewards(Battle& b, int f)
 {
     if (!isenemysprite(f)) return;
-    b.rewardgold = addcapped(b.rewardgold, enemyword(b, f, 56), goldcap);
-    b.rewardexp = addcapped(b.rewardexp, enemyword(b, f, 57), expcap);
+    b.rewardgold = addcapped(b.rewardgold, enemyword(b, f, enemyw::gold), goldcap);
+    b.rewardexp = addcapped(b.rewardexp, enemyword(b, f, enemyw::experience), expcap);
     int item = -1;
-    if (draw(100) < enemyword(b, f, 59)) item = enemyword(b, f, 58);
-    else if (draw(100) < enemyword(b, f, 61)) item = enemyword(b, f, 60);
+    if (draw(100) < enemyword(b, f, enemyw::dropchance)) item = enemyword(b, f, enemyw::dropitem);
+    else if (draw(100) < enemyword(b, f, enemyw::raredropchance)) item = enemyword(b, f, enemyw::raredropitem);
     if (item < 0) return;
     if (item >= itemcount) {
         debuglog("enemy drop item " + std::to_string(item) + " out of range");

@@ -3,7 +3,7 @@
 #include "battle/battle.h"
 #include "battle/battlerecords.h"
 
-#include "battle/levels.h"
+#include "world/levels.h"
 #include "util/arith.h"
 #include "state/gamestate.h"
 #include "state/random.h"
@@ -103,7 +103,7 @@ void loadenemyintoslot(Battle& b, int s)
     auto& rec = b.enemy[static_cast<size_t>(s)];
     rec = battleenemy(b, number);
     rec[160] = 0;
-    for (int k = 0; k < 5; ++k) b.bits[fi][static_cast<size_t>(k)] = rec[static_cast<size_t>(74 + k)] & 0xffff;
+    for (int k = 0; k < 5; ++k) b.bits[fi][static_cast<size_t>(k)] = rec[static_cast<size_t>(enemyw::bits + k)] & 0xffff;
 
     // A newcomer starts afresh, whatever the slot's last occupant left behind.
     b.dying[fi] = 0;
@@ -123,20 +123,20 @@ void loadenemyintoslot(Battle& b, int s)
     b.palette[fi] = s + 44;
     sp.v = 1;
     static const int sizes[3] = {34, 50, 80};
-    int size = rec[55];
+    int size = rec[enemyw::size];
     if (size < 0 || size > 2) {
         debuglog("enemy " + std::to_string(number) + ": size " + std::to_string(size) + " out of range, small used");
         size = 0;
     }
     sp.width = sp.height = sizes[size];
-    sp.untargetable = enemybit(b, f, 61) ? 1 : 0;
-    sp.ignoredForVictory = enemybit(b, f, 60) ? 1 : 0;
+    sp.untargetable = enemybit(b, f, fbit::untargetable) ? 1 : 0;
+    sp.ignoredForVictory = enemybit(b, f, fbit::ignored) ? 1 : 0;
     for (int k = 0; k < 12; ++k) {
-        b.stats.cur(f, k) = rec[static_cast<size_t>(62 + k)];
-        b.stats.max(f, k) = rec[static_cast<size_t>(62 + k)];
+        b.stats.cur(f, k) = rec[static_cast<size_t>(enemyw::stats + k)];
+        b.stats.max(f, k) = rec[static_cast<size_t>(enemyw::stats + k)];
     }
     std::string name;
-    int len = std::clamp<int>(rec[0], 0, 159);
+    int len = std::clamp<int>(rec[enemyw::namelength], 0, 159);
     for (int k = 1; k <= len; ++k) name += static_cast<char>(rec[static_cast<size_t>(k)] & 255);
     b.name[fi] = name;
 }
@@ -144,6 +144,7 @@ void loadenemyintoslot(Battle& b, int s)
 void setupbattle(Battle& b, int formation, double now)
 {
     b = Battle{};
+    b.queuebase = b.queue.depth();
     b.formationnumber = formation;
     readcaptions(b.captions);
     for (int f = 0; f < fighters; ++f) {
@@ -185,10 +186,10 @@ void setupbattle(Battle& b, int formation, double now)
     // Enemies that live only beside a boss die at once when the formation has none.
     bool boss = false;
     for (int f = firstenemy; f < fighters; ++f)
-        if (b.formation[static_cast<size_t>(4 * (f - firstenemy))] > 0 && enemybit(b, f, 56)) boss = true;
+        if (b.formation[static_cast<size_t>(4 * (f - firstenemy))] > 0 && enemybit(b, f, fbit::boss)) boss = true;
     if (!boss) {
         for (int f = firstenemy; f < fighters; ++f) {
-            if (b.formation[static_cast<size_t>(4 * (f - firstenemy))] > 0 && enemybit(b, f, 58)) {
+            if (b.formation[static_cast<size_t>(4 * (f - firstenemy))] > 0 && enemybit(b, f, fbit::withboss)) {
                 b.stats.cur(f, bstat::hp) = 0;
                 startdying(b, f);
             }

@@ -2,6 +2,7 @@
 // the attack's target class. Used by enemies, by hero attacks that aim
 // themselves, after a target dies and for chained attacks.
 #include "battle/battle.h"
+#include "battle/battlerecords.h"
 
 #include "state/gamestate.h"
 #include "state/random.h"
@@ -227,6 +228,77 @@ void settargetmask(Battle& b, int h, const Attack& atk)
         if (b.sprite[static_cast<size_t>(t)].untargetable) b.targetMask[static_cast<size_t>(t)] = 0;
     while (b.targetcursor < fighters && !b.targetMask[static_cast<size_t>(b.targetcursor)]) ++b.targetcursor;
     b.targeting = b.targetcursor < fighters;
+    b.spreadall = false;
+    using M = Battle::TargetMode;
+    if (atk.bit(atkbit::autotarget)) {
+        b.targetmode = M::automatic;
+        return;
+    }
+    switch (atk.word(atkword::targetsetting)) {
+    case 1:
+        b.targetmode = M::all;
+        b.selectedTargets = b.targetMask;
+        break;
+    case 2: b.targetmode = M::spreadable; break;
+    case 3: b.targetmode = M::randomcursor; break;
+    case 4: b.targetmode = M::first; break;
+    default: b.targetmode = M::single; break;
+    }
+}
+
+void runtargetselection(Battle& b, int h, TargetControls c)
+{
+    if (!isherosprite(h) || !b.targeting) return;
+    using M = Battle::TargetMode;
+    const size_t hi = static_cast<size_t>(h);
+    if (c.cancel) {
+        b.queuedAttack[hi] = 0;
+        b.targeting = false;
+        return;
+    }
+    if (b.targetmode == M::automatic) {
+        const Attack& atk = battleattack(b, b.queuedAttack[hi] - 1);
+        autotarget(b, h, atk);
+        b.readyMeter[hi] = 0;
+        b.ready[hi] = 0;
+        if (b.heromenu == h) b.heromenu = -1;
+        b.targeting = false;
+        return;
+    }
+    bool any = false;
+    for (int t = 0; t < fighters; ++t) any = any || b.targetMask[static_cast<size_t>(t)];
+    if (!any) return;
+    if (b.targetmode == M::randomcursor) {
+        const int steps = static_cast<int>(std::floor(randomreal() * 2)) + 1;
+        for (int n = 0; n < steps; ++n) {
+            int t = b.targetcursor;
+            do t = (t + 1) % fighters;
+            while (!b.targetMask[static_cast<size_t>(t)]);
+            b.targetcursor = t;
+        }
+    } else if (b.targetmode == M::first) {
+        confirmtargets(b, h);
+        return;
+    } else {
+        if (b.spreadall && (c.left || c.right)) {
+            b.spreadall = false;
+            b.selectedTargets.fill(0);
+            c = TargetControls{};   // the press only undoes the spread
+        }
+        if ((b.targetmode == M::single || b.targetmode == M::spreadable) && !b.spreadall) {
+            const int dir = c.up ? 0 : c.right ? 1 : c.down ? 2 : c.left ? 3 : -1;
+            if (dir >= 0) {
+                const int next = nearesttarget(b, b.targetcursor, dir);
+                if (next >= 0) {
+                    b.targetcursor = next;
+                } else if ((dir == 1 || dir == 3) && b.targetmode == M::spreadable) {
+                    b.spreadall = true;
+                    b.selectedTargets = b.targetMask;
+                }
+            }
+        }
+    }
+    if (c.use) confirmtargets(b, h);
 }
 
 int nearesttarget(const Battle& b, int from, int direction)

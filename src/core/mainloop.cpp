@@ -10,6 +10,7 @@
 #include "save/resetgame.h"
 #include "save/savegame.h"
 #include "script/scriptengine.h"
+#include "script/timers.h"
 #include "state/gamestate.h"
 #include "state/playtime.h"
 #include "ui/screen.h"
@@ -233,7 +234,7 @@ void drawworld(int page)
     }
     if (walk.noticecount > 0) {
         walk.noticecount -= 1;
-        edgeprint(walk.notice, centretextx(walk.notice, 160), 4, uilook[13], page);
+        edgeprint(walk.notice, centretextx(walk.notice, 160), 168, uilook[13], page);
     }
     if (!walk.debugmessage.empty()) edgeprint(walk.debugmessage, 0, 190, uilook[13], page);
     drawscriptstrings(page);

@@ -1,8 +1,6 @@
 #include "core/sessionflow.h"
 
 #include "audio/audio.h"
-#include "core/exit.h"
-#include "core/herojoin.h"
 #include "core/mainloop.h"
 #include "data/gendata.h"
 #include "gfx/input.h"
@@ -12,9 +10,11 @@
 #include "save/slotmenu.h"
 #include "screens/title.h"
 #include "script/scriptengine.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/session.h"
 #include "world/autotags.h"
+#include "world/herojoin.h"
 #include "world/preparemap.h"
 #include "world/walkabout.h"
 

@@ -201,10 +201,10 @@ void saveplayersettings()
     bool changed = displaysettings().windowed != startwindowed;
     if (changed) s.fullscreen = !displaysettings().windowed;
     // A missing file is made, so that there is one to edit; a file the
-    // player could not read is the person's own and is kept as it is unless
-    // the run changed something.
+    // player could not read is the person's own to mend and is never
+    // written over.
     const std::string path = settingspath();
-    if (path.empty() || !(changed || filemissing)) return;
+    if (path.empty() || !(filemissing || (changed && loadedwhole))) return;
     std::string why;
     if (!writesettingsfile(path, s, &why)) debuglog("settings: " + why);
 }

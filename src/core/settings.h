@@ -41,8 +41,9 @@ bool writesettingsfile(const std::string& path, const PlayerSettings& s, std::st
 // The run's use of the file: read it and apply it to the display and the
 // volumes before the command line is parsed (which then wins for the run);
 // at the end remember a switch between window and full screen made during
-// the run. The file is written when it was missing or the run changed a
-// setting; a file that could not be read is left for the person to mend.
+// the run. The file is written when it was missing, or when the run changed
+// a setting of a file that was read whole; one that could not be read is left
+// for the person to mend.
 // Headless runs leave the file alone.
 void loadplayersettings();
 void logsettingsnote();   // the reading's debug-log line, once the run's first line is out

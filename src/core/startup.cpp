@@ -1,14 +1,13 @@
 // Start-up, in the order every later part relies on.
 #include "core/startup.h"
-#include "save/savefile.h"
 #include "gfx/input.h"
+#include "save/savefile.h"
 
 #include "audio/audio.h"
-#include "core/exit.h"
 #include "core/gamecheck.h"
 #include "core/options.h"
-#include "core/settings.h"
 #include "core/sessionflow.h"
+#include "core/settings.h"
 #include "data/archive.h"
 #include "data/font.h"
 #include "data/gendata.h"
@@ -22,6 +21,7 @@
 #include "platform/platform.h"
 #include "script/scriptengine.h"
 #include "state/dumpstate.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/random.h"
 #include "state/runopts.h"
@@ -155,7 +155,8 @@ void lockgamedir(const std::string& folder)
 [[noreturn]] void runstartup(const std::string& arg0)
 {
     // 4. Restart point.
-    session.versiontext = "VELDANTE Player wip 20070405";
+    session.versiontext = playerversiontext;
+    programidentity.version = session.versiontext;
     dumpready = false;
     resetexitstate();
     session.foldermode = false;
@@ -173,6 +174,7 @@ void lockgamedir(const std::string& folder)
     // 8.
     session.workingdir = session.tmpdir + "playing.tmp";
     session.exename = exenameof(arg0);
+    if (!session.exename.empty()) programidentity.name = session.exename;
     // 9.
     prepareworkingdir();
     // 11.

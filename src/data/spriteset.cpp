@@ -1,11 +1,11 @@
 #include "data/spriteset.h"
 
 #include "data/records.h"
+#include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "state/gamestate.h"
 #include "state/session.h"
 #include "util/debuglog.h"
-#include "world/mapdeps.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 // press, and a held key repeats after 7 frames, then every frame.
 #include "gfx/input.h"
 
-#include "core/exit.h"
 #include "gfx/display.h"
 #include "gfx/replay.h"
 #include "gfx/video.h"
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/runopts.h"
 #include "state/session.h"

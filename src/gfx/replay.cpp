@@ -5,10 +5,10 @@
 // recorded run and its replay see exactly the same key states.
 #include "gfx/replay.h"
 
-#include "core/exit.h"
 #include "gfx/video.h"
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/runopts.h"
 

@@ -2,10 +2,10 @@
 // solid drawing primitives.
 #include "gfx/video.h"
 
-#include "core/exit.h"
 #include "gfx/display.h"
 #include "gfx/tilemap.h"
 #include "platform/platform.h"
+#include "state/exit.h"
 #include "util/debuglog.h"
 
 #include <algorithm>
@@ -238,3 +238,10 @@ void drawbox(int x, int y, int w, int h, int colour, int page)
     }
     if (bh > 1) std::memset(base + (by + bh - 1) * pagewidth + bx, c, static_cast<size_t>(bw));
 }
+
+// The exit fades to black and closes the display.
+static const bool exithooked = [] {
+    exithooks.fadetoblack = [] { fadeout(0, 0, 0); };
+    exithooks.closegraphics = closegraphics;
+    return true;
+}();

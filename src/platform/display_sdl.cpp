@@ -19,6 +19,9 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -60,6 +63,11 @@ struct Window {
     SDL_Surface* staging = nullptr;     // 320 x 200 ARGB, for surfaces that are not 32-bit
     std::vector<uint8_t> page;             // the last presented page, empty before the first
     std::array<uint32_t, 256> colours{};
+    // What the window surface holds now: the page drawn there, through which
+    // colours and where, so that a present writes only what differs.
+    std::vector<uint8_t> drawn;            // empty: nothing to compare with
+    std::array<uint32_t, 256> drawncolours{};
+    int drawnx = 0, drawny = 0, drawnscale = 0;
     RawMouse scripted;
 };
 
@@ -229,14 +237,87 @@ void expandrows(uint8_t* dst, int pitch, const uint8_t* src, const uint32_t* tab
     }
 }
 
+#if defined(__x86_64__)
+// The same with eight colours looked up at once, where the processor can
+// (nearly every one made since 2013): the look-ups, not the bytes written,
+// are what the plain loop spends its time on.
+template <int Z>
+__attribute__((target("avx2"))) void expandrowsavx2(uint8_t* dst, int pitch, const uint8_t* src, const uint32_t* table)
+{
+    const size_t rowbytes = static_cast<size_t>(srcw) * Z * 4;
+    const auto* t = reinterpret_cast<const int*>(table);
+    const __m256i third0 = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2);
+    const __m256i third1 = _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5);
+    const __m256i third2 = _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7);
+    for (int y = 0; y < srch; ++y, src += srcw) {
+        auto* out = reinterpret_cast<__m256i*>(dst);
+        for (int x = 0; x < srcw; x += 8) {
+            __m256i idx = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x)));
+            __m256i c = _mm256_i32gather_epi32(t, idx, 4);
+            if constexpr (Z == 1) {
+                _mm256_storeu_si256(out++, c);
+            } else if constexpr (Z == 2) {
+                __m256i lo = _mm256_unpacklo_epi32(c, c), hi = _mm256_unpackhi_epi32(c, c);
+                _mm256_storeu_si256(out++, _mm256_permute2x128_si256(lo, hi, 0x20));
+                _mm256_storeu_si256(out++, _mm256_permute2x128_si256(lo, hi, 0x31));
+            } else {
+                _mm256_storeu_si256(out++, _mm256_permutevar8x32_epi32(c, third0));
+                _mm256_storeu_si256(out++, _mm256_permutevar8x32_epi32(c, third1));
+                _mm256_storeu_si256(out++, _mm256_permutevar8x32_epi32(c, third2));
+            }
+        }
+        uint8_t* first = dst;
+        dst += pitch;
+        for (int k = 1; k < Z; ++k, dst += pitch) std::memcpy(dst, first, rowbytes);
+    }
+}
+
+const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+
 void expand(uint8_t* dst, int pitch, const uint32_t* table, int zoom)
 {
     const uint8_t* src = w.page.data();
+#if defined(__x86_64__)
+    if (avx2 && zoom >= 1 && zoom <= 3) {
+        if (zoom == 1) expandrowsavx2<1>(dst, pitch, src, table);
+        else if (zoom == 2) expandrowsavx2<2>(dst, pitch, src, table);
+        else expandrowsavx2<3>(dst, pitch, src, table);
+        return;
+    }
+#endif
     switch (zoom) {
     case 1: expandrows<1>(dst, pitch, src, table, zoom); break;
     case 2: expandrows<2>(dst, pitch, src, table, zoom); break;
     case 3: expandrows<3>(dst, pitch, src, table, zoom); break;
     default: expandrows<0>(dst, pitch, src, table, zoom); break;
+    }
+}
+
+// The page written where it differs from the one the surface holds (same
+// colours, same place): runs of eight page pixels that did not change are
+// not touched, so a page that changed a little costs a little. first and
+// last are the page rows that changed (last < first: none).
+void expandchanged(uint8_t* dst, int pitch, const uint32_t* table, int zoom, int& first, int& last)
+{
+    const uint8_t* src = w.page.data();
+    const uint8_t* old = w.drawn.data();
+    first = srch;
+    last = -1;
+    for (int y = 0; y < srch; ++y, src += srcw, old += srcw, dst += static_cast<ptrdiff_t>(pitch) * zoom) {
+        if (std::memcmp(src, old, srcw) == 0) continue;
+        first = std::min(first, y);
+        last = y;
+        for (int x = 0; x < srcw; x += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, src + x, 8);
+            std::memcpy(&b, old + x, 8);
+            if (a == b) continue;
+            for (int k = 0; k < zoom; ++k) {
+                auto* row = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(pitch) * k) + static_cast<ptrdiff_t>(x) * zoom;
+                for (int i = 0; i < 8; ++i) std::fill_n(row + i * zoom, zoom, table[src[x + i]]);
+            }
+        }
     }
 }
 
@@ -297,10 +378,25 @@ bool drawsurface(bool whole, SDL_Rect& changed)
             }
             table = mapped.data();
         }
+        uint8_t* at = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(pic.y) * s->pitch + pic.x * 4;
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-        expand(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(pic.y) * s->pitch + pic.x * 4, s->pitch,
-               table, z);
+        const bool same = !whole && w.drawn.size() == w.page.size() && w.drawnx == pic.x && w.drawny == pic.y &&
+                          w.drawnscale == z && std::memcmp(w.drawncolours.data(), table, 1024) == 0;
+        if (same) {
+            int first = 0, last = -1;
+            expandchanged(at, s->pitch, table, z, first, last);
+            if (last < first) changed = SDL_Rect{pic.x, pic.y, 0, 0};
+            else changed = SDL_Rect{pic.x, pic.y + first * z, pic.w, (last - first + 1) * z};
+        } else {
+            expand(at, s->pitch, table, z);
+        }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        w.drawn = w.page;
+        std::memcpy(w.drawncolours.data(), table, 1024);
+        w.drawnx = pic.x;
+        w.drawny = pic.y;
+        w.drawnscale = z;
+        return !same || changed.h > 0;
     } else {
         // Other pixel depths, or a picture larger than the window: expand at
         // page size and let SDL's nearest-neighbour stretch convert and clip.
@@ -308,6 +404,7 @@ bool drawsurface(bool whole, SDL_Rect& changed)
         if (!w.staging) return whole;
         expand(static_cast<uint8_t*>(w.staging->pixels), w.staging->pitch, w.colours.data(), 1);
         SDL_BlitScaled(w.staging, nullptr, s, &pic);
+        w.drawn.clear();
     }
     return true;
 }

@@ -5,7 +5,6 @@
 #include "save/savegame.h"
 #include "save/slotmenu.h"
 #include "script/scriptcore.h"
-#include "util/debuglog.h"
 #include "world/map.h"
 #include "world/mapstate.h"
 #include "world/npc.h"
@@ -70,7 +69,7 @@ bool savecommands(int32_t id)
             scriptrequests.loadslot = slot + 1;
             waitnow();
         } else if (a != 0 && slot == slotmenuexit) {
-            gameover = true;
+            // Ends the game outright, not as a defeat: no death script.
             quittotitle = 2;
             waitnow();
         }

@@ -2,6 +2,7 @@
 // show, so that a dump before saving and one after loading can be compared.
 #include "state/dumpstate.h"
 #include "state/gamestate.h"
+#include "world/walkabout.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void dumpsaved(nlohmann::json& j)
             if (int32_t v = shopstock[static_cast<size_t>(s)][static_cast<size_t>(e)]; v != 0)
                 stock[std::to_string(s) + "." + std::to_string(e)] = v;
     j["shopstock"] = stock;
+    j["notice"] = walk.noticecount > 0 ? walk.notice : "";
 }
 
 DumpSection reg("savedgame", dumpsaved);

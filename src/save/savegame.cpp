@@ -5,10 +5,12 @@
 #include "save/savegame.h"
 
 #include "state/gamestate.h"
+#include "data/archive.h"
 #include "data/gendata.h"
 #include "data/records.h"
 #include "gfx/text.h"
 #include "util/debuglog.h"
+#include "util/fileutil.h"
 #include "world/inventory.h"
 #include "world/walkabout.h"
 
@@ -234,8 +236,10 @@ void applyslotimage(const SlotImage& image)
     const Words& b = image.b;
     loadgeneraldata();
 
+    // A map this game has: within its count (general data word 0), or one
+    // whose tile lump is there (games whose count word was never set).
     int map = a[ra::map];
-    if (map < 0 || map > std::max(gen.get(0), 0)) {
+    if (map < 0 || (map > gen.get(0) && !isfile(numberedlumpname(map, "t")))) {
         debuglog("saved game: map " + std::to_string(map) + " out of range: the starting map");
         map = gen.get(genword::startmap);
     }
@@ -248,6 +252,9 @@ void applyslotimage(const SlotImage& image)
     cameray = a[ra::cameray];
     gold = std::clamp(textnumber(gettextwords(&a[ra::gold], ra::goldroom)), 0, goldcap);
 
+    if (gen.size() <= 76)
+        debuglog("saved game: general data words from " + std::to_string(gen.size()) +
+                 " on lie past the game's general data: not taken");
     for (int w : {42, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54}) gen[w] = a[u(ra::gen + w)];
     for (int w = 57; w <= 76; ++w) gen[w] = a[u(ra::gen + w)];
 

@@ -1,7 +1,6 @@
 #include "save/slotmenu.h"
 
 #include "state/gamestate.h"
-#include "state/playtime.h"
 #include "data/font.h"
 #include "data/palette.h"
 #include "data/records.h"
@@ -90,6 +89,7 @@ int slotmenucursor(int cursor, int control, int mode)
 
 SlotMenu::SlotMenu(int mode) : mode_(mode)
 {
+    answer_.rules = {.count = 2, .wrap = true};
     cursor_ = mode == slotmode::save ? rememberedslot - 1 : 0;
     if (cursor_ < -1 || cursor_ > 3) cursor_ = -1;
     sprites_.assign(static_cast<size_t>(spriteat(slotmenuslots, 0, 0)), 0);
@@ -101,6 +101,9 @@ SlotMenu::SlotMenu(int mode) : mode_(mode)
         for (int i = 0; i < 4; ++i) {
             const int pic = summaries_[static_cast<size_t>(s)].picture[static_cast<size_t>(i)];
             if (pic < 0) continue;
+            // A picture the game lacks stays blank rather than showing what
+            // the rows held before.
+            std::fill(vpage(2).begin(), vpage(2).begin() + pagewidth * 16, static_cast<uint8_t>(0));
             loadspriteframes(sprites_.data(), static_cast<int>(sprites_.size()), spriteat(s, i, 0), spritetype::hero,
                              pic, 0, 2, 2, 0);
         }
@@ -120,25 +123,32 @@ void SlotMenu::choose(int result)
     if (result >= 0) rememberedslot = result + 1;
 }
 
+void SlotMenu::enter()
+{
+    if (mode_ == slotmode::loadatstart) fadecountdown = 1;
+    else copypage(vispage, 3);
+}
+
 bool SlotMenu::step()
 {
-    if (done_) return true;
+    if (done_) return false;
     ++tick_;
     const bool load = mode_ != slotmode::save;
     if (asking_) {
-        if (ctrl[control::menu] > 1) {
+        // Up and down toggle, use takes the answer, menu backs out as "No".
+        switch (answer_.update()) {
+        case CursorEvent::cancel: asking_ = false; break;
+        case CursorEvent::accept:
             asking_ = false;
-        } else if (ctrl[control::up] > 1 || ctrl[control::down] > 1) {
-            answer_ ^= 1;
-        } else if (ctrl[control::use] > 1) {
-            asking_ = false;
-            if (answer_ == 0) choose(cursor_);
+            if (answer_.cursor == 0) choose(cursor_);
+            break;
+        default: break;
         }
-        return done_;
+        return !done_;
     }
     if (ctrl[control::menu] > 1) {
         choose(load ? slotmenuexit : slotmenunewgame);
-        return true;
+        return false;
     }
     for (int c : {control::up, control::down, control::left, control::right})
         if (ctrl[static_cast<size_t>(c)] > 1) cursor_ = slotmenucursor(cursor_, c, mode_);
@@ -151,10 +161,10 @@ bool SlotMenu::step()
             choose(cursor_);
         } else {
             asking_ = true;
-            answer_ = 0;
+            answer_.place(0);
         }
     }
-    return done_;
+    return !done_;
 }
 
 void SlotMenu::drawslot(int s, int page)
@@ -181,12 +191,13 @@ void SlotMenu::draw(int page)
 {
     const bool load = mode_ != slotmode::save;
     const int selected = uilook[tick_ % 2 ? 3 : 4];
-    centerbox(50, 10, 80, 12, 15, page);
-    if (load) centerbox(270, 10, 80, 12, 15, page);
-    for (int s = 0; s < slotmenuslots; ++s) centerbox(160, 40 + 44 * s, 310, 42, 15, page);
+    copypage(3, page);
+    Panel{50, 10, 80, 12, 15}.draw(page);
+    if (load) Panel{270, 10, 80, 12, 15}.draw(page);
+    for (int s = 0; s < slotmenuslots; ++s) Panel{160, 40 + 44 * s, 310, 42, 15}.draw(page);
     const int highlight = load ? 2 : 1;
-    if (cursor_ >= 0) centerbox(160, 40 + 44 * cursor_, 312, 44, highlight, page);
-    else centerbox(cursor_ == -1 ? 50 : 270, 10, 82, 14, highlight, page);
+    if (cursor_ >= 0) Panel{160, 40 + 44 * cursor_, 312, 44, highlight}.draw(page);
+    else Panel{cursor_ == -1 ? 50 : 270, 10, 82, 14, highlight}.draw(page);
     for (int s = 0; s < slotmenuslots; ++s) drawslot(s, page);
     const std::string left = load ? text(52, "New Game") : text(59, "CANCEL");
     edgeprint(left, centretextx(left, 50), 5, cursor_ == -1 ? selected : uilook[1], page);
@@ -199,10 +210,10 @@ void SlotMenu::draw(int page)
         const std::string yes = text(44, "Yes"), no = text(45, "No");
         const int s = cursor_;
         const int w = 8 * static_cast<int>(q.size()) + 8 * static_cast<int>(std::max(yes.size(), no.size())) + 40;
-        centerbox(160, 14 + 44 * s, w, 22, 3, page);
+        Panel{160, 14 + 44 * s, w, 22, 3}.draw(page);
         edgeprint(q, 200 - 8 * static_cast<int>(q.size()), 9 + 44 * s, uilook[13], page);
-        edgeprint(yes, 216, 5 + 44 * s, answer_ == 0 ? selected : uilook[1], page);
-        edgeprint(no, 216, 14 + 44 * s, answer_ == 1 ? selected : uilook[1], page);
+        edgeprint(yes, 216, 5 + 44 * s, answer_.cursor == 0 ? selected : uilook[1], page);
+        edgeprint(no, 216, 14 + 44 * s, answer_.cursor == 1 ? selected : uilook[1], page);
     }
 }
 
@@ -211,24 +222,10 @@ int slotmenu(int mode)
     SlotMenu menu(mode);
     if (mode != slotmode::save && !menu.anyused()) return slotmenunewgame;
     const Page keep = vpage(3);
-    if (mode != slotmode::loadatstart) copypage(vispage, 3);
-    bool first = true;
-    for (;;) {
-        setwait(frameperiod);
-        setkeys();
-        if (mode == slotmode::save) advanceplaytime();
-        readcontrols();
-        if (menu.step()) break;
-        copypage(3, drawpage);
-        menu.draw(drawpage);
-        std::swap(drawpage, vispage);
-        setvispage(vispage);
-        if (first && mode == slotmode::loadatstart) fadein();
-        first = false;
-        dowait();
-    }
+    runscreen(menu);
     vpage(3) = keep;
+    // The key that closed the menu does not act again where it returns.
     ctrl[control::use] = 0;
     ctrl[control::menu] = 0;
-    return menu.result();
+    return menu.done() ? menu.result() : (mode == slotmode::save ? slotmenunewgame : slotmenuexit);
 }

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/screen.h"
+#include "ui/widgets.h"
+
 namespace slotmode {
 constexpr int save = 0, load = 1, loadatstart = 2;
 }
@@ -40,17 +43,24 @@ std::string playtimetext(int days, int hours, int minutes);
 // 0..3). Slots are 0..3, -1 the left button and -2 the right one (load modes).
 int slotmenucursor(int cursor, int control, int mode);
 
-// The screen's state, stepped once a frame. result is set when it is done.
-class SlotMenu {
+// The screen, on the screen runner. Its cursor keeps its own rules (two
+// buttons above four slots), the confirmation its own layout.
+class SlotMenu : public Screen {
 public:
     explicit SlotMenu(int mode);
-    // One tick with the controls already read; returns true when done.
-    bool step();
-    void draw(int page);
+    // The play-time clock runs while saving only.
+    FrameRules rules() const override { return {.playtime = mode_ == slotmode::save}; }
+    // The background (the screen as it was, in modes 0 and 1) and, in mode
+    // 2, the fade in on the first frame.
+    void enter() override;
+    // One tick with the controls already read; false once a choice is made.
+    bool step() override;
+    void draw(int page) override;
     int mode() const { return mode_; }
     int cursor() const { return cursor_; }
     bool asking() const { return asking_; }
-    int answer() const { return answer_; }
+    int answer() const { return answer_.cursor; }   // 0 yes, 1 no
+    bool done() const { return done_; }
     int result() const { return result_; }
     bool anyused() const;
     const SlotSummary& summary(int s) const { return summaries_[static_cast<size_t>(s)]; }
@@ -61,7 +71,7 @@ private:
     int mode_;
     int cursor_ = 0;
     bool asking_ = false;
-    int answer_ = 0;       // 0 yes, 1 no
+    CursorList answer_;
     int tick_ = 0;
     int result_ = 0;
     bool done_ = false;

@@ -6,6 +6,7 @@
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "state/gamestate.h"
+#include "world/screenhooks.h"
 
 #include <algorithm>
 #include <array>
@@ -71,3 +72,10 @@ void namehero(int slot)
     gen[genword::joyconfigured] = saved60;
     if (didfade) fadeout(0, 0, 0);
 }
+
+// A joining hero whose record asks for a name, and the renamehero command,
+// get this screen.
+static const bool namingset = [] {
+    openrenamescreen = namehero;
+    return true;
+}();

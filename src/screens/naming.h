@@ -9,6 +9,8 @@ class NamingScreen : public Screen {
 public:
     // slot: a party slot holding a hero; maxlen: the longest name (1-255).
     NamingScreen(int slot, int maxlen, std::string title);
+    // Time spent typing a name is play time.
+    FrameRules rules() const override { return {.playtime = true}; }
     bool step() override;
     void draw(int page) override;
 

@@ -1,12 +1,11 @@
 // Command dispatch and the core families: engine control and waits, tags,
-// global variables, money, items, general data and suspend flags, and the
+// global variables, money, general data and suspend flags, and the
 // requests that the main loop carries out after the interpreter step.
 #include "script/scriptcore.h"
 
 #include "gfx/text.h"
 #include "state/gamestate.h"
 #include "state/session.h"
-#include "world/inventory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,13 +23,6 @@ std::multimap<int, CommandGroup::Fn>& groups()
 
 ScriptInstance& top() { return scriptinsts[static_cast<size_t>(topscript)]; }
 int32_t arg(int i) { return commandargs[static_cast<size_t>(i)]; }
-// An argument the script may leave out: its default when it did. The default
-// is also stored, because a wait reads its argument back from the buffer.
-int32_t optarg(int i, int32_t deflt)
-{
-    if (i >= currentargc) commandargs[static_cast<size_t>(i)] = deflt;
-    return commandargs[static_cast<size_t>(i)];
-}
 // waitforkey with no key named waits for any key.
 constexpr int32_t anykey = -1;
 void waitnow() { enterwait(top()); }
@@ -80,7 +72,6 @@ bool maincommands(int32_t id)
         waitnow();
         return true;
     case cmd::gameover: gameover = true; quittotitle = 1; waitnow(); return true;
-    case cmd::resumeencounters: suspendflag(suspendbit::randomenemies, false); return true;
     default: return false;
     }
 }
@@ -90,8 +81,8 @@ bool generalcommands(int32_t id)
     const int32_t a = arg(0), b = arg(1);
     switch (id) {
     case cmd::cleannoop: reportscripterror("encountered clean noop"); return true;
-    case cmd::wait: if (optarg(0, 1) >= 1) waitnow(); return true;
-    case cmd::waitforkey: optarg(0, anykey); waitnow(); return true;
+    case cmd::wait: if (commandarg(0, 1) >= 1) waitnow(); return true;
+    case cmd::waitforkey: commandarg(0, anykey); waitnow(); return true;
     case cmd::waitforall: case cmd::waitforcamera: case cmd::waitforscancode: waitnow(); return true;
     case cmd::waitforhero: if (a >= 0 && a <= 3) waitnow(); return true;
     case cmd::waitfornpc: if (a >= -300 && a <= 35) waitnow(); return true;
@@ -128,9 +119,6 @@ bool generalcommands(int32_t id)
         return true;
     case cmd::partymoney: resultregister = gold; return true;
     case cmd::setmoney: if (a >= 0) gold = a; return true;
-    case cmd::getitem: if (optarg(1, 1) >= 1) additem(a, arg(1)); return true;
-    case cmd::deleteitem: if (optarg(1, 1) >= 1) removeitem(a, arg(1)); return true;
-    case cmd::inventory: resultregister = countitem(a); return true;
     default: return false;
     }
 }
@@ -152,14 +140,13 @@ bool generaldatacommands(int32_t id)
     case cmd::suspendcaterpillar: case cmd::suspendtrail: suspendflag(suspendbit::trail, true); return true;
     case cmd::resumecaterpillar: case cmd::resumetrail: suspendflag(suspendbit::trail, false); respreadtrail(); return true;
     case cmd::suspendrandomenemies: case cmd::suspendencounters: suspendflag(suspendbit::randomenemies, true); return true;
-    case cmd::resumerandomenemies: suspendflag(suspendbit::randomenemies, false); return true;
     case cmd::suspendboxadvance: suspendflag(suspendbit::boxadvance, true); return true;
     case cmd::resumeboxadvance: suspendflag(suspendbit::boxadvance, false); return true;
     case cmd::suspendoverlay: suspendflag(suspendbit::overlay, true); return true;
     case cmd::resumeoverlay: suspendflag(suspendbit::overlay, false); return true;
     case cmd::suspendmapmusic: suspendflag(suspendbit::mapmusic, true); return true;
     case cmd::resumemapmusic: suspendflag(suspendbit::mapmusic, false); return true;
-    case cmd::setdeathscript: gen[genword::gameoverscript] = std::max(optarg(0, 0), 0); return true;
+    case cmd::setdeathscript: gen[genword::gameoverscript] = std::max(commandarg(0, 0), 0); return true;
     case cmd::readgeneral: if (a >= 0 && a <= 104) resultregister = gen.get(a); return true;
     case cmd::writegeneral: if (a >= 0 && a <= 104) gen[a] = b; return true;
     case cmd::settimer: {
@@ -178,25 +165,6 @@ bool generaldatacommands(int32_t id)
     }
     case cmd::stoptimer: if (a >= 0 && a <= 15) timers[static_cast<size_t>(a)].speed = 0; return true;
     case cmd::readtimer: if (a >= 0 && a <= 15) resultregister = timers[static_cast<size_t>(a)].count; return true;
-    case cmd::positionstring:
-        if (a >= 0 && a <= 31) {
-            scripttexts[static_cast<size_t>(a)].x = b;
-            scripttexts[static_cast<size_t>(a)].y = arg(2);
-        }
-        return true;
-    case cmd::setstringbit:
-        if (a >= 0 && a <= 31 && b >= 0 && b <= 15) {
-            int32_t& fl = scripttexts[static_cast<size_t>(a)].flags;
-            if (arg(2) != 0) fl |= (1 << b);
-            else fl &= ~(1 << b);
-        }
-        return true;
-    case cmd::setstringcolor:
-        if (a >= 0 && a <= 31) {
-            scripttexts[static_cast<size_t>(a)].foreground = std::clamp(b, 0, 255);
-            scripttexts[static_cast<size_t>(a)].background = std::clamp(arg(2), 0, 255);
-        }
-        return true;
     case cmd::days: resultregister = gen.get(51); return true;
     case cmd::hours: resultregister = gen.get(52); return true;
     case cmd::minutes: resultregister = gen.get(53); return true;
@@ -209,10 +177,30 @@ CommandGroup reggeneral(20, generalcommands);
 CommandGroup reggendata(30, generaldatacommands);
 }
 
+int32_t commandarg(int i, int32_t deflt)
+{
+    if (i >= currentargc) commandargs[static_cast<size_t>(i)] = deflt;
+    return commandargs[static_cast<size_t>(i)];
+}
+
 CommandGroup::CommandGroup(int order, Fn fn) { groups().emplace(order, fn); }
 
 void runcommand(int32_t id)
 {
+    // Which group knows an id never changes, so each id's group is looked
+    // for once; later runs go to it straight.
+    constexpr int32_t ids = 268;
+    static std::array<CommandGroup::Fn, ids> known{};
+    static std::array<bool, ids> looked{};
+    const bool cached = id >= 0 && id < ids;
+    if (cached && looked[static_cast<size_t>(id)]) {
+        if (CommandGroup::Fn fn = known[static_cast<size_t>(id)]) fn(id);
+        return;
+    }
     for (auto& [order, fn] : groups())
-        if (fn(id)) return;
+        if (fn(id)) {
+            if (cached) known[static_cast<size_t>(id)] = fn;
+            break;
+        }
+    if (cached) looked[static_cast<size_t>(id)] = true;
 }

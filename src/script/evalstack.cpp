@@ -2,6 +2,7 @@
 // battle as its animation queue): a byte buffer that grows in 32 KB steps.
 #include "script/scriptcore.h"
 
+#include "state/exit.h"
 #include "util/debuglog.h"
 
 #include <cstring>
@@ -84,3 +85,9 @@ void releasescriptstacks()
     stackbuf.shrink_to_fit();
     stackused = 0;
 }
+
+// The exit frees the script stacks.
+static const bool exithooked = [] {
+    exithooks.releasescripts = releasescriptstacks;
+    return true;
+}();

@@ -5,13 +5,14 @@
 // sees in commandargs, what each node gives back), only the bookkeeping on
 // the evaluation stack is left out, since nothing inside a pure subtree can
 // look at it.
-#include "script/scriptcore.h"
+#include "script/fastform.h"
 
 #include "state/gamestate.h"
 
 #include <algorithm>
 
 bool scriptfastform = true;
+bool scriptregisterform = true;
 
 namespace {
 // Host recursion inside a pure subtree is bounded by this height; a called
@@ -23,12 +24,51 @@ constexpr int16_t unknown = -2, visiting = -3, impure = -1;
 // body) holding exit or exitreturn.
 constexpr uint8_t plain = 1, withcalls = 2, withexits = 3;
 
+// Commands that never wait, start or end a script, leave a request for the
+// main loop or look at the interpreter's stacks: the fast form runs them in
+// place, in order, like any operator.
+constexpr std::array<bool, 268> instant = [] {
+    std::array<bool, 268> t{};
+    for (int32_t id : {
+        cmd::suspendnpcs, cmd::suspendplayer, cmd::resumenpcs, cmd::resumeplayer, cmd::checktag,
+        cmd::settag, cmd::getitem, cmd::deleteitem, cmd::getmoney, cmd::losemoney, cmd::paymoney,
+        cmd::suspendoverlay, cmd::playsong, cmd::stopsong, cmd::keystate, cmd::partyrank,
+        cmd::suspendobstruction, cmd::resumeobstruction, cmd::suspendherowalls,
+        cmd::suspendnpcwalls, cmd::resumeherowalls, cmd::suspendcaterpillar, cmd::resumecaterpillar,
+        cmd::suspendrandomenemies, cmd::resumerandomenemies, cmd::resumeoverlay,
+        cmd::setdeathscript, cmd::inventory, cmd::suspendboxadvance, cmd::resumeboxadvance,
+        cmd::days, cmd::hours, cmd::minutes, cmd::resumenpcwalls, cmd::resetpalette,
+        cmd::tweakpalette, cmd::readcolor, cmd::writecolor, cmd::updatepalette, cmd::seedrandom,
+        cmd::greyscalepalette, cmd::readglobal, cmd::writeglobal, cmd::suspendtrail,
+        cmd::resumetrail, cmd::readgeneral, cmd::writegeneral, cmd::initmouse, cmd::mousex,
+        cmd::mousey, cmd::mousebutton, cmd::putmouse, cmd::mouseregion, cmd::suspendencounters,
+        cmd::getmusicvolume, cmd::setmusicvolume, cmd::playsound, cmd::freesound, cmd::stopsound,
+        cmd::systemhour, cmd::systemminute, cmd::systemsecond, cmd::currentsong, cmd::getheroname,
+        cmd::setheroname, cmd::getitemname, cmd::getmapname, cmd::getattackname,
+        cmd::getglobalstring, cmd::showstring, cmd::clearstring, cmd::appendascii,
+        cmd::appendnumber, cmd::copystring, cmd::concatenatestrings, cmd::stringlength,
+        cmd::deletechar, cmd::replacechar, cmd::asciifromstring, cmd::positionstring,
+        cmd::setstringbit, cmd::getstringbit, cmd::setstringcolor, cmd::stringx, cmd::stringy,
+        cmd::systemday, cmd::systemmonth, cmd::systemyear, cmd::stringcompare, cmd::trace,
+        cmd::getsongname, cmd::keyispressed, cmd::soundisplaying, cmd::soundcount,
+        cmd::searchstring, cmd::trimstring, cmd::textboxline, cmd::expandstring,
+        cmd::joystickbutton, cmd::joystickaxis, cmd::setstringfromtable, cmd::appendstringfromtable,
+        cmd::suspendmapmusic, cmd::resumemapmusic, cmd::settimer, cmd::stoptimer, cmd::readtimer,
+        cmd::readpalettecolor, cmd::writepalettecolor, cmd::rgb, cmd::colorcomponent})
+        t[static_cast<size_t>(id)] = true;
+    return t;
+}();
+
 // The node's own class, 0 when it can never run in one host call.
 uint8_t candidate(int32_t kind, int32_t value, int32_t argc)
 {
     switch (kind) {
     case nodekind::math: return argc <= maxcommandargs ? plain : 0;
-    case nodekind::command: return (value == cmd::readglobal || value == cmd::writeglobal) && argc <= maxcommandargs ? plain : 0;
+    case nodekind::command:
+        return value >= 0 && value < static_cast<int32_t>(instant.size()) && instant[static_cast<size_t>(value)] &&
+                       argc <= maxcommandargs
+                   ? plain
+                   : 0;
     case nodekind::call: return argc <= maxcommandargs ? withcalls : 0;
     case nodekind::flow:
         switch (value) {
@@ -117,20 +157,13 @@ void markpurenodes(CachedScript& c)
     std::vector<uint8_t> admitted(code.size(), 0);
     for (size_t p = 0; p < code.size(); ++p) admitted[p] = height[p] >= 0 && cls[p] != 0;
     decodenodes(c, admitted);
+    c.fastentry.assign(c.nodes.size(), -1);
+    c.bodycode = -1;
+    c.bodyfast = nullptr;
+    c.fastcodes.clear();
 }
 
 namespace {
-// Dense operation codes of decoded nodes. The two-argument operators the
-// fast form does itself sit at their operator id plus one.
-namespace op {
-constexpr uint8_t num = 0, glob = 1, loc = 2;
-constexpr uint8_t mod = 3, div = 4, mul = 5, sub = 6, add = 7, bxor = 8, bor = 9, band = 10, eq = 11,
-                  ne = 12, lt = 13, gt = 14, le = 15, ge = 16, set = 17, inc = 18, dec = 19;
-constexpr uint8_t math = 20, command = 21, call = 22, ifblock = 23, whileloop = 24, forloop = 25,
-                  switchblock = 26, ret = 27, exitscript = 28, exitreturn = 29, block = 30,
-                  readglobal = 31, writeglobal = 32;
-}
-
 uint8_t opof(int32_t kind, int32_t value, int32_t argc)
 {
     switch (kind) {
@@ -259,8 +292,7 @@ inline int32_t slowop(int32_t id)
 }
 
 // A call of a cached callable script (callsok held on entry and nothing in
-// a pure subtree can change the cache): the arguments, then the start, the
-// body and the end exactly as the state machine does them.
+// a pure subtree can change the cache): the arguments, then callfast.
 template <bool E> int32_t evinvoke(Context& x, const DecodedNode& d)
 {
     const int32_t n = d.argc;
@@ -269,22 +301,7 @@ template <bool E> int32_t evinvoke(Context& x, const DecodedNode& d)
         v[static_cast<size_t>(i)] = arg<E>(x, d, i);
         if (VD_STOPPED) return 0;
     }
-    if (startscript(d.value, topscript + 1, false, "indirect", 0) != 1) {
-        resultregister = 0;
-        return 0;
-    }
-    for (int32_t i = n - 1; i >= 0; --i) storeargument(i, v[static_cast<size_t>(i)]);
-    ScriptInstance& callee = scriptinsts[static_cast<size_t>(topscript)];
-    CachedScript& code = scriptcache[static_cast<size_t>(callee.slot)];
-    Context y{code.nodes.data(), code.kids.data(), callee.heapbase, &callee};
-    ev<true>(y, code.entryof[0]);
-    --code.running;
-    const int32_t ret = callee.ret;
-    callee.state = scriptstate::none;
-    --topscript;
-    scriptcache[static_cast<size_t>(scriptinsts[static_cast<size_t>(topscript)].slot)].lastused = ++usageclock;
-    resultregister = ret;
-    return ret;
+    return callfast(d.value, v.data(), n);
 }
 
 template <bool E> int32_t evswitch(Context& x, const DecodedNode& d)
@@ -453,8 +470,17 @@ template <bool E> int32_t ev(Context& x, int32_t e)
 #undef VD_STOPPED
 }
 
+void walkbody(const CachedScript& c, ScriptInstance& callee)
+{
+    Context y{c.nodes.data(), c.kids.data(), callee.heapbase, &callee};
+    ev<true>(y, c.entryof[0]);
+}
+
 int32_t evalpure(const CachedScript& c, int32_t p, ScriptInstance& s)
 {
+    const int32_t e = c.entryof[static_cast<size_t>(p)];
+    int32_t v = 0;
+    if (scriptregisterform && runfastcode(c, e, false, s, v)) return v;
     Context x{c.nodes.data(), c.kids.data(), s.heapbase, &s};
-    return ev<false>(x, c.entryof[static_cast<size_t>(p)]);
+    return ev<false>(x, e);
 }

@@ -3,10 +3,10 @@
 // every pending node live on the shared evaluation stack.
 #include "script/scriptcore.h"
 
-#include "core/exit.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "platform/platform.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "util/debuglog.h"
 

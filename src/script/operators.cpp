@@ -2,10 +2,10 @@
 // complement on purpose; nothing here may overflow in the host language.
 #include "script/scriptcore.h"
 
+#include "state/random.h"
 #include "script/commandtable.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -21,9 +21,10 @@ int32_t saturate(double d)
 int32_t truthof(bool b) { return b ? 1 : 0; }
 }
 
-// The scripts' random numbers come from the platform's plain generator
-// (15 bits), as the game's authors were used to.
-static int32_t randomsteps() { return std::rand() & 32767; }
+// The scripts' random numbers have 32768 steps over their range, as the
+// game's authors were used to, drawn from the run's one seeded generator so
+// that --seed and command 108 decide them.
+static int32_t randomsteps() { return randint(32768); }
 
 void evaluateoperator(int32_t id)
 {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,31 @@ struct DecodedNode {
     int32_t first = 0;
 };
 
+// The register form of a pure subtree (fastcode.cpp): instructions over a
+// frame of temporaries (constants first), the script's locals in place and
+// the globals. Built once, the first time the fast form enters the subtree.
+struct FastIns {
+    uint8_t op = 0;
+    int32_t d = 0, a = 0, b = 0, c = 0;
+    int32_t n = 0;   // a loop's nodes per pass, for the close poll
+    mutable int32_t hint = -1;   // a call's: the cache slot its script was in last time
+};
+struct FastCode {
+    std::vector<FastIns> ins;
+    std::vector<int32_t> argv;     // operand lists of commands, operators and calls
+    std::vector<int32_t> consts;   // the frame's first slots
+    int32_t frame = 0;             // constants + temporaries
+    int32_t maxlocal = -1;         // highest local cell it touches (-1 none)
+    int32_t heaplimit = 0;         // heapcells - maxlocal: the instance's heap base must lie below
+    int32_t polls = 0;             // nodes counted towards the close poll on entry
+};
+
 struct CachedScript {
     int32_t id = 0;
-    int32_t running = 0;
+    // Mutable: the fast form keeps these counts as it runs a script's code.
+    mutable int32_t running = 0;
     int32_t timesstarted = 0;
-    int32_t lastused = 0;
+    mutable int32_t lastused = 0;
     std::vector<int32_t> code;
     int32_t wordcount = 0;
     int32_t localcount = 0;
@@ -56,6 +77,13 @@ struct CachedScript {
     std::vector<struct DecodedNode> nodes;
     std::vector<int32_t> kids;
     std::vector<int32_t> entryof;
+    // The register forms built so far: per decoded entry, its index in
+    // fastcodes (-1 not built yet, -2 cannot be built); bodycode the same for
+    // the root run as a called body.
+    mutable std::vector<int32_t> fastentry;
+    mutable int32_t bodycode = -1;
+    mutable const FastCode* bodyfast = nullptr;   // fastcodes[bodycode] once built
+    mutable std::deque<FastCode> fastcodes;   // stays in place as it grows (calls nest)
     // callsok's answer, valid while okgen equals cachegeneration.
     mutable uint32_t okgen = 0;
     mutable bool okvalue = false;
@@ -180,11 +208,15 @@ inline void pollclose(int nodes)
 
 // The fast form. A pure subtree holds only numbers, variable reads,
 // operators, plain flow (blocks, if, while, for, switch, return) and the
-// global-variable commands: nothing in it can wait, start a script, unwind
+// commands that act at once: nothing in it can wait, start a script, unwind
 // past it or look at the interpreter's stacks, so it may run in one host
 // call with the same values, side effects and error messages as the state
 // machine. Off (false) sends every node through the state machine.
 extern bool scriptfastform;
+// Within the fast form, pure subtrees run in their register form (compiled
+// once) rather than by walking their decoded nodes; off only for tests that
+// compare the two.
+extern bool scriptregisterform;
 // Marks the pure nodes of a loaded script (c.pure).
 void markpurenodes(CachedScript& c);
 // Runs the pure node at p for instance s and gives its value.
@@ -195,6 +227,13 @@ int32_t evalpure(const CachedScript& c, int32_t p, ScriptInstance& s);
 // commands that need the main loop's state; the families of NPCs (10),
 // general (20), camera/mouse/general data (30) and hero statistics (40)
 // follow.
+// Whether a group handles an id depends on the id alone (runcommand
+// remembers the group of each id).
+// Argument i of the command being run, or deflt when the script left it out.
+// The default is also stored, because a wait reads its argument back from
+// the buffer.
+int32_t commandarg(int i, int32_t deflt);
+
 struct CommandGroup {
     using Fn = bool (*)(int32_t id);   // true when the id was handled
     CommandGroup(int order, Fn fn);

@@ -90,6 +90,8 @@ struct ScriptWorldHooks {
     std::function<int(int)> npcinstance;
     // Camera panning or moving to a target.
     std::function<bool()> cameramoving;
+    // The one-line value display at the bottom of the view (empty clears it).
+    std::function<void(const std::string&)> showvalue;
 };
 extern ScriptWorldHooks scripthooks;
 

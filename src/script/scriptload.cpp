@@ -24,16 +24,18 @@ std::string scriptfile(int id, const char* ext)
     return session.workingdir + "/" + std::to_string(id) + ext;
 }
 
-bool fileexists(const std::string& path)
+// The whole of the file at path; false when there is none to read (a
+// directory counts as none). One open, the reads and the close.
+bool readscriptfile(const std::string& path, std::vector<uint8_t>& out)
 {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
-std::vector<uint8_t> readwhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    out.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::array<uint8_t, 4096> buf;
+    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), f)) > 0;) out.insert(out.end(), buf.data(), buf.data() + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
 }
 
 int32_t le16(const std::vector<uint8_t>& b, size_t at)
@@ -183,13 +185,11 @@ int loadscriptcode(int id)
             return i;
         }
 
-    std::string path = scriptfile(id, ".qdz");
-    if (!fileexists(path)) path = scriptfile(id, ".qdx");
-    if (!fileexists(path)) {
+    std::vector<uint8_t> bytes;
+    if (!readscriptfile(scriptfile(id, ".qdz"), bytes) && !readscriptfile(scriptfile(id, ".qdx"), bytes)) {
         reportscripterror("script id " + std::to_string(id) + " does not exist");
         return -1;
     }
-    std::vector<uint8_t> bytes = readwhole(path);
     const int64_t size = static_cast<int64_t>(bytes.size());
     if (size < 4) {
         reportscripterror("script " + std::to_string(id) + " has a corrupt header");

@@ -41,7 +41,13 @@ int randbetween(int lo, int hi)
 double randomreal()
 {
     if (replacement) return replaced();
-    return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
+    // The same numbers as std::uniform_real_distribution<double>(0, 1) on this
+    // generator (two 32-bit draws, low word first, scaled by 2^-64 and kept
+    // below 1), without its long-double arithmetic: a battle draws thousands
+    // a second.
+    const uint64_t lo = generator(), hi = generator();
+    const double r = static_cast<double>(lo + (hi << 32)) * 0x1p-64;
+    return r < 1.0 ? r : std::nextafter(1.0, 0.0);
 }
 
 int32_t randomrange(int32_t a, int32_t p)

@@ -1,7 +1,7 @@
 #include "state/runopts.h"
 
-#include "core/exit.h"
 #include "platform/platform.h"
+#include "state/exit.h"
 
 RunOptions runopts;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/fs.h"
+#include "util/errors.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ struct Session {
     std::string savefile;      // game path without extension + ".sav"
     std::string archinym;
     std::string gamebase;      // workingdir + "/" + archinym
-    std::string versiontext = "VELDANTE Player wip 20070405";
+    std::string versiontext = playerversiontext;
 
     // "lockfile.tmp" of the working directory, held locked while this copy
     // uses the directory; another copy cannot take it.

@@ -1,9 +1,9 @@
 #include "ui/screen.h"
 
 #include "audio/audio.h"
-#include "core/exit.h"
 #include "gfx/input.h"
 #include "gfx/video.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/playtime.h"
 

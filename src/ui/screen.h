@@ -2,8 +2,6 @@
 // draw; the runner owns the frame around them. See ui/README.md.
 #pragma once
 
-#include <functional>
-
 // How a screen's frame is laid out around its step and draw. The default is
 // the usual frame: frame timer and keys, controls, step, draw, page exchange
 // and present, fade countdown, frame wait.

@@ -1,13 +1,14 @@
 // Fatal errors and the crash report.
 #include "util/errors.h"
 
+#include "platform/fs.h"
 #include "platform/platform.h"
-#include "state/session.h"
 #include "util/debuglog.h"
 
 const char* const crashreportaddress = "crash-reports@veldante.example";
 
 void (*fatalerrorscreen)(const std::string& message) = nullptr;
+ProgramIdentity programidentity;
 
 namespace {
 
@@ -29,8 +30,7 @@ void fatalerror(const std::string& message)
 {
     // Said at once on the terminal too: a run with no one at the window (or
     // one that ends while the screen waits) still tells what went wrong.
-    platform::errorline((session.exename.empty() ? std::string("veldante") : session.exename) +
-                        ": fatal error: " + message);
+    platform::errorline(programidentity.name + ": fatal error: " + message);
     // Cleared only when the player chooses to go on: a run that ends while
     // the screen waits (the frame limit, the close button, a signal) has failed.
     showing = true;
@@ -44,7 +44,7 @@ void crashreport()
     platform::consoleline(std::string("Please report this exact error message to ") + crashreportaddress);
     platform::consoleline("Be sure to describe in detail what you were doing when it happened");
     platform::consoleline("");
-    platform::consoleline(session.versiontext);
+    platform::consoleline(programidentity.version);
     long kb = platform::freememorykb();
     platform::consoleline("Memory Info: " + (kb < 0 ? std::string("unknown") : std::to_string(kb) + " KB free"));
     platform::consoleline("Executable: " + platform::exepath());

@@ -16,6 +16,15 @@ bool fatalerrorshowing();
 // Tests replace the key source of the fatal-error prompts (default: getkey).
 void setfatalerrorkeysource(std::function<int()> source);
 const std::function<int()>& fatalerrorkeysource();
+// The player's version line (the crash report, --version, the session).
+inline constexpr const char* playerversiontext = "VELDANTE Player wip 20070405";
+// The program's name and version line as the error channel prints them;
+// start-up sets the name from the command line.
+struct ProgramIdentity {
+    std::string name = "veldante";
+    std::string version = playerversiontext;
+};
+extern ProgramIdentity programidentity;
 // Where crash reports go.
 extern const char* const crashreportaddress;
 void crashreport();

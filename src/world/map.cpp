@@ -4,6 +4,7 @@
 
 #include "data/archive.h"
 #include "gfx/video.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/session.h"
 #include "util/debuglog.h"
@@ -111,3 +112,9 @@ int foemapset(int tx, int ty)
     int c = std::fgetc(foemap.get());
     return c == EOF ? 0 : c;
 }
+
+// The exit closes the foe map held open.
+static const bool exithooked = [] {
+    exithooks.closemapfiles = closefoemap;
+    return true;
+}();

@@ -130,3 +130,12 @@ void partystep()
     if (stepx[0] % 20 == 0 && stepy[0] % 20 == 0 && (walk.movedthisframe[0] || walk.forcestepend)) stepend();
     updatecamera();
 }
+
+bool partydefeated()
+{
+    for (size_t s = 0; s < 4; ++s) {
+        if (partyslots[s] <= 0) continue;
+        if (herostats[s].cur[statword::hp] > 0 || herostats[s].max[statword::hp] < 1) return false;
+    }
+    return true;
+}

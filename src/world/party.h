@@ -38,5 +38,7 @@ int activeslot(int k);
 int activecount();
 
 void partystep();
+// Every hero of the active party that can have hit points has none left.
+bool partydefeated();
 void drawheroes(int page);
 void loadherosprites();

@@ -1,7 +1,6 @@
 #include "world/preparemap.h"
 
 #include "audio/audio.h"
-#include "core/mainloop.h"
 #include "script/scriptengine.h"
 #include "state/gamestate.h"
 #include "state/random.h"
@@ -15,6 +14,7 @@
 #include "world/textbox.h"
 #include "world/tileanim.h"
 #include "world/vehicle.h"
+#include "world/walkabout.h"
 #include "world/walkabout.h"
 
 int randomcountdown() { return randomrange(100, 60); }

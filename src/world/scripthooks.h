@@ -3,5 +3,6 @@
 // camera. The main loop installs these before its first frame.
 void installworldscripthooks();
 // Instance index (0..299) for an NPC reference as scripts give it: -1 - n for
-// instance n, or a definition number 0..35 for its first instance; -1 none.
+// instance n, or a definition number 0..35 for its first visible instance;
+// -1 none.
 int npcreference(int ref);

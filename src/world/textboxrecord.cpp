@@ -4,7 +4,7 @@
 #include "state/gamestate.h"
 #include "state/session.h"
 #include "util/debuglog.h"
-#include "world/textcodes.h"
+#include "state/textcodes.h"
 #include "world/walkabout.h"
 
 #include <cstdio>

@@ -2,11 +2,10 @@
 #pragma once
 
 #include "audio/audio.h"          // playsfx
-#include "battle/levels.h"        // recomputelevelmp
-#include "core/herojoin.h"        // addhero
-#include "core/mainloop.h"        // partydefeated
 #include "gfx/sprite.h"           // grabsprite, drawsprite
 #include "world/doors.h"          // doortest
+#include "world/herojoin.h"        // addhero
+#include "world/levels.h"        // recomputelevelmp
 #include "world/map.h"            // foemapset, refreshpage3
 #include "world/preparemap.h"     // randomcountdown
 

@@ -1,6 +1,6 @@
 // Replays of a two-map kit-built game (tests/fixtures/journey): doors and the
 // map preparation behind them, the door requests of scripts, and the main
-// loop's walking rules. The party starts on door 1 of the yard (map 0) at
+// loop's walking and box rules. The party starts on door 1 of the yard (map 0) at
 // (2, 2) facing down; door 0 at (5, 2) leads to the hall (map 1).
 #include "e2e/e2e_util.h"
 #include "e2e/fixturegame.h"
@@ -111,6 +111,16 @@ TEST_F(Journey, SuspendedPlayerCannotWalk)
     const std::string log = "5 left\n6\n8 enter\n9\n12 right\n";
     EXPECT_EQ(leader(play(log, 25)), (Where{0, 2, 2, 3}));
     EXPECT_GE(leader(play(log, 38)).x, 3);
+}
+
+// The villager at (3, 3) shows a box the use key cannot close for 20 ticks.
+TEST_F(Journey, SuspendedBoxAdvanceKeepsTheBox)
+{
+    const std::string log = "5 right\n9\n12 down\n13\n16 enter\n17\n30 enter\n31\n";
+    auto held = play(log, 35);
+    ASSERT_FALSE(held["textbox"].is_null());
+    EXPECT_EQ(held["textbox"]["box"], 1);
+    EXPECT_TRUE(play(log + "45 enter\n46\n", 50)["textbox"].is_null());
 }
 
 } // namespace

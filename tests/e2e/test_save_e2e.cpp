@@ -2,16 +2,19 @@
 // yard that remembers its NPCs, with a door at (6, 1) to a hut. The party
 // starts on (3, 2) facing down; below it at (3, 4) stands a villager who
 // turns to whoever talks to him, at (1, 2) one who opens the save menu, at
-// (4, 2) one who ends the game. The title screen is shown, so every run
+// (4, 2) one who ends the game, at (3, 1) one who opens the load menu. The title screen is shown, so every run
 // starts with Enter.
 #include "e2e/e2e_util.h"
 #include "e2e/fixturegame.h"
 #include "gamefixture.h"
+#include "savedgame.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <fstream>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -54,8 +57,9 @@ struct Saves : ::testing::Test {
 };
 
 // What a saved game holds, from a state dump: everything but the running
-// scripts and timers, the play-time clock, and the trail between the heroes
-// (a loaded game spreads it evenly again).
+// scripts and timers, the play-time clock, the trail between the heroes (a
+// loaded game spreads it evenly again) and global 5, which the load-game
+// script sets.
 nlohmann::json kept(const nlohmann::json& j)
 {
     nlohmann::json k;
@@ -67,6 +71,7 @@ nlohmann::json kept(const nlohmann::json& j)
     nlohmann::json gen = j["gen"];
     for (int w = 51; w <= 54; ++w) gen[w] = 0;
     k["gen"] = gen;
+    k["globals"][5] = 0;
     return k;
 }
 
@@ -106,6 +111,23 @@ TEST_F(Saves, SaveEndTheGameAndLoadFromTheTitle)
     removesave();
     auto loaded = play(save + quit + "95 enter\n96\n105 enter\n106\n", 130);
     EXPECT_EQ(kept(loaded), kept(saved));
+    EXPECT_EQ(loaded["globals"][5], 100);   // the load-game script was given slot 0
+}
+
+// The load menu a script opens: a slot chosen is loaded; Escape ends the
+// game, back to the title screen.
+TEST_F(Saves, LoadMenuFromAScript)
+{
+    const std::string save = "2 enter\n3\n10 left\n11\n20 left\n21\n25 space\n26\n35 down\n36\n40 enter\n41\n";
+    const std::string ask = "50 right\n51\n60 up\n61\n65 space\n66\n";
+    auto saved = play(save, 48);
+    removesave();
+    auto loaded = play(save + ask + "75 enter\n76\n", 95);
+    EXPECT_EQ(kept(loaded), kept(saved));
+    EXPECT_EQ(loaded["globals"][5], 100);
+    removesave();
+    auto quit = play(save + ask + "75 esc\n76\n", 90);
+    EXPECT_TRUE(quit["npcs"].empty());   // the title screen
 }
 
 // F2 saves into the quick-save slot, which the slot menu never offers (so
@@ -122,6 +144,7 @@ TEST_F(Saves, QuickSaveAndQuickLoad)
     removesave();
     auto loaded = play(again + "90 f3\n91\n", 110);
     EXPECT_EQ(kept(loaded), kept(saved));
+    EXPECT_EQ(loaded["globals"][5], 99);    // the quick save is slot -1 to the script
 }
 
 // F3 without a quick save: the game goes on where it was.
@@ -131,9 +154,34 @@ TEST_F(Saves, QuickLoadWithoutAQuickSaveLeavesTheGameRunning)
     EXPECT_EQ(j["map"], 0);
     EXPECT_EQ(j["trail"][0]["x"], 2 * 20);        // left before F3, down after it
     EXPECT_EQ(j["trail"][0]["y"], 3 * 20);
-    EXPECT_EQ(j["npcs"].size(), 3u);
+    EXPECT_EQ(j["npcs"].size(), 4u);
     EXPECT_NE(debuglog().find("slot 32 is empty: not loaded"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "saves.sav"));
+}
+
+// A disk that cannot take the quick save (files are limited to 100,000
+// bytes, and the quick-save slot makes the file 1,980,000): the old save file
+// stays byte for byte, the player says so and plays on.
+TEST_F(Saves, AQuickSaveThatCannotBeWrittenKeepsTheOldFile)
+{
+    KitSavedSlot old;
+    old.setgold(5);
+    writefilebytes(dir / "saves.sav", kitsavefile({{0, old}}));
+    const Bytes before = readfilebytes(dir / "saves.sav");
+    rlimit keep{};
+    ::getrlimit(RLIMIT_FSIZE, &keep);
+    rlimit small = keep;
+    small.rlim_cur = 100000;
+    auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    // The title's slot menu shows slot 1: "New Game" is one up.
+    auto j = play("2 enter\n3\n8 up\n9\n12 enter\n13\n20 f2\n21\n30 down\n31\n", 38);
+    ::setrlimit(RLIMIT_FSIZE, &keep);
+    std::signal(SIGXFSZ, oldhandler);
+    EXPECT_EQ(j["notice"], "Game NOT saved!");
+    EXPECT_EQ(j["trail"][0]["y"], 3 * 20);   // walked on after the failed save
+    EXPECT_TRUE(readfilebytes(dir / "saves.sav") == before);
+    EXPECT_NE(debuglog().find("saving slot 32 failed"), std::string::npos);
 }
 
 } // namespace

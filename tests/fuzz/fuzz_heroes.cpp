@@ -5,7 +5,7 @@
 // inventory with their slot texts rebuilt from the item names.
 // Parts: parameters, ".dt0", ".itm", ".stt", keys for the naming screen.
 #include "state/gamestate.h"
-#include "core/herojoin.h"
+#include "world/herojoin.h"
 #include "screens/naming.h"
 #include "state/runopts.h"
 #include "gfx/input.h"

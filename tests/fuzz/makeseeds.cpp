@@ -29,7 +29,6 @@ fs::path outdir;
 fs::path lumps;
 
 Bytes lump(const std::string& name) { return readfilebytes(lumps / name); }
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // Parameters as the targets read them: 16-bit little-endian words or bytes.
 struct Params {

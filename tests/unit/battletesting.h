@@ -5,7 +5,7 @@
 #include "battle/battle.h"
 #include "battle/battlerecords.h"
 #include "state/gamestate.h"
-#include "core/herojoin.h"
+#include "world/herojoin.h"
 #include "state/random.h"
 #include "state/session.h"
 #include "data/gendata.h"

@@ -7,6 +7,7 @@
 #include "script/scriptcore.h"
 #include "state/gamestate.h"
 #include "state/session.h"
+#include "unit/freshrun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,14 @@
 #include <string>
 #include <vector>
 
-class ScriptTest : public ::testing::Test {
+class ScriptTest : public FreshRun {
 protected:
     std::filesystem::path dir;
     std::vector<std::string> errors;
 
     void SetUp() override
     {
+        FreshRun::SetUp();
         dir = std::filesystem::temp_directory_path() /
               ("vdscript-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
@@ -29,9 +31,7 @@ protected:
         session.workingdir = dir.string();
         session.gamepath = dir.string() + "/game.rpg";
         session.gamebase = dir.string() + "/test";
-        allocatestate();
         setscripterrorhook([this](const std::string& m) { errors.push_back(m); return 0; });
-        clearscriptengine();
         setupscriptstacks();
         scriptnodebudget = -1;
         usageclock = 0;

@@ -3,23 +3,24 @@
 // current directory (where the debug log goes) is that directory too.
 #pragma once
 
-#include "core/exit.h"
+#include "state/exit.h"
 #include "state/session.h"
 
 #include "unit/tempdir.h"
+#include "unit/freshrun.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-struct SessionFixture : ::testing::Test {
+struct SessionFixture : FreshRun {
     ScratchDir root;
     std::string oldcwd;
 
     void SetUp() override
     {
+        FreshRun::SetUp();
         oldcwd = std::filesystem::current_path().string();
         std::filesystem::current_path(root.path);
-        resetexitstate();
         resetsession();
     }
     // A fresh working directory owned by this copy.

@@ -251,6 +251,29 @@ TEST_F(Audio, CloseRestoresTheMixerVolume)
     EXPECT_EQ(currentsong(), -1);
 }
 
+// The real mixer on this machine, with SDL left to find a device itself: the
+// sound libraries' own complaints never reach the terminal, and a machine
+// without a device says so in one debug-log line.
+TEST_F(Audio, RealDeviceSearchIsQuietOnTheTerminal)
+{
+    const std::string olddriver = platform::getenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_AUDIODRIVER");
+    platform::setheadless(false);
+    testing::internal::CaptureStderr();
+    setupaudio();
+    const bool opened = audioisopen();
+    closeaudio();
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    platform::setheadless(true);
+    if (!olddriver.empty()) ::setenv("SDL_AUDIODRIVER", olddriver.c_str(), 1);
+    EXPECT_EQ(terminal, "");
+    if (!opened) {
+        const std::string logged = log();
+        EXPECT_EQ(logged.rfind("Can't open audio (", 0), 0u) << logged;
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+    }
+}
+
 TEST_F(Audio, FailedDeviceMakesEveryCallSilentAndIsNotRetried)
 {
     writefile(p("song1.mid"), "MThd");

@@ -4,6 +4,7 @@
 #include "battlejson.h"
 #include "build.h"
 #include "gamefixture.h"
+#include "gfxwriters.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,25 @@ TEST(BattleKit, TheBuildWritesTheBattleLumps)
     EXPECT_EQ(sizes["attack.bin"], 240u);
     EXPECT_EQ(sizes["fight.for"], 80u);
     EXPECT_EQ(sizes["fight.efs"], 50u);
+}
+
+} // namespace
+
+namespace {
+
+// The battle pictures: each kind's record is the size the battle cuts its
+// frames from (4-bit pixels, frame f at f * width * height / 2).
+TEST(BattleKit, BattlePictureRecordSizes)
+{
+    const std::pair<const char*, size_t> want[] = {
+        {"hero", 5120}, {"smallenemy", 578}, {"mediumenemy", 1250}, {"largeenemy", 3200}, {"weapon", 576}, {"attack", 3750},
+    };
+    for (auto [name, bytes] : want) {
+        const SpriteKind* k = findspritekind(name);
+        ASSERT_NE(k, nullptr) << name;
+        std::vector<uint8_t> values(static_cast<size_t>(k->width * k->height * k->frames), 1);
+        EXPECT_EQ(spriterecord(values, k->width, k->height, k->frames).size(), bytes) << name;
+    }
 }
 
 } // namespace

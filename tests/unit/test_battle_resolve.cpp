@@ -1,8 +1,10 @@
 // One hit worked by hand: the damage formula by damage style and defence
 // source, weakness, strength and absorption in their order, the cap, the
 // percentage styles, the hit test and what a hit leaves behind.
-#include "battle/levels.h"
+#include "world/levels.h"
 #include "unit/battletesting.h"
+
+#include <random>
 
 namespace {
 
@@ -193,6 +195,20 @@ TEST(BattleResolve, FocusCost)
     EXPECT_EQ(focuscost(10, 0), 10);
     EXPECT_EQ(focuscost(10, -5), 10);
     EXPECT_EQ(focuscost(7, 100), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The generator's reals are those of the standard distribution on the same
+// seed, so seeded runs keep their numbers.
+TEST(BattleResolve, RandomRealMatchesTheStandardDistribution)
+{
+    seedrandom(2027);
+    std::mt19937 reference(2027);
+    std::uniform_real_distribution<double> dist(0.0, 1.0);
+    for (int k = 0; k < 100000; ++k) ASSERT_EQ(randomreal(), dist(reference)) << "draw " << k;
 }
 
 } // namespace

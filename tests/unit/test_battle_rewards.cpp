@@ -1,7 +1,7 @@
 // Rewards: drops and the found-items list, gold and the experience split,
 // level-ups across several levels with the spells they teach, and a hero who
 // gets nothing this time growing nothing from the last award.
-#include "battle/levels.h"
+#include "world/levels.h"
 #include "unit/battletesting.h"
 #include "world/inventory.h"
 

@@ -266,3 +266,73 @@ TEST_F(BattleTurns, RunningAway)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BattleTurns, TheHeroTargetCursor)
+{
+    putenemy(0, 0);
+    putenemy(1, 0);
+    putenemy(2, 0);
+    b.sprite[4].x = 10;
+    b.sprite[5].x = 40;
+    b.sprite[6].x = 70;
+    b.sprite[6].untargetable = 1;
+    auto start = [&](int setting, std::initializer_list<int> bits = {}) {
+        b.queuedAttack[0] = 1;
+        b.heromenu = 0;
+        settargetmask(b, 0, makeattack({{atkword::targetsetting, setting}}, bits));
+    };
+    TargetControls right, left, use, cancel;
+    right.right = left.left = use.use = cancel.cancel = true;
+
+    // One target, moved with the arrows; untargetable enemies are not in the mask.
+    start(0);
+    ASSERT_TRUE(b.targeting);
+    EXPECT_EQ(b.targetcursor, 4);
+    EXPECT_EQ(b.targetMask[6], 0);
+    runtargetselection(b, 0, right);
+    EXPECT_EQ(b.targetcursor, 5);
+    runtargetselection(b, 0, right);
+    EXPECT_EQ(b.targetcursor, 5) << "nothing further right, and this attack cannot spread";
+    runtargetselection(b, 0, use);
+    EXPECT_FALSE(b.targeting);
+    EXPECT_EQ(targetcount(b, 0), 1);
+    EXPECT_EQ(b.targets[0][0], 5);
+    EXPECT_EQ(b.heromenu, -1);
+
+    // Spreadable: past the last candidate it spreads; the other way undoes it.
+    start(2);
+    runtargetselection(b, 0, left);
+    EXPECT_TRUE(b.spreadall);
+    runtargetselection(b, 0, right);
+    EXPECT_FALSE(b.spreadall);
+    EXPECT_EQ(b.targetcursor, 4) << "the press that undoes the spread does not also move";
+    runtargetselection(b, 0, left);
+    runtargetselection(b, 0, use);
+    EXPECT_EQ(targetcount(b, 0), 2);
+
+    // Cancel drops the queued attack and keeps the menu.
+    start(0);
+    runtargetselection(b, 0, cancel);
+    EXPECT_FALSE(b.targeting);
+    EXPECT_EQ(b.queuedAttack[0], 0);
+    EXPECT_EQ(b.heromenu, 0);
+
+    // First target: confirmed at once, with no key.
+    start(4);
+    runtargetselection(b, 0, TargetControls{});
+    EXPECT_EQ(b.targets[0][0], 4);
+
+    // A wandering cursor: one or two steps a frame over the candidates.
+    start(3);
+    {
+        ForcedRandom r({0.7, 0.1});
+        runtargetselection(b, 0, TargetControls{});
+        EXPECT_EQ(b.targetcursor, 4) << "two steps: 4, 5, back to 4";
+        runtargetselection(b, 0, use);
+        EXPECT_EQ(b.targets[0][0], 5);
+    }
+}
+
+} // namespace

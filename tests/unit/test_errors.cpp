@@ -2,6 +2,12 @@
 #include "state/gamestate.h"
 #include "util/debuglog.h"
 #include "util/errors.h"
+#include "gfx/text.h"
+#include "gfx/video.h"
+#include "state/session.h"
+#include "ui/errorscreens.h"
+
+#include <algorithm>
 
 #include "unit/sessionfixture.h"
 
@@ -78,6 +84,59 @@ TEST_F(FatalError, EscapeInFolderModeKeepsTheGameFolder)
     keys = {scancode::space, scancode::esc};
     EXPECT_EQ(run("broken"), 1);
     EXPECT_EQ(workfiles(), std::vector<std::string>{"game.gen"});
+}
+
+TEST(WrapText, BreaksAfterBlanksAndFoldersWithinTheWidth)
+{
+    struct { std::string text; int width, most; std::vector<std::string> lines; } cases[] = {
+        {"short", 36, 5, {"short"}},
+        {"general data missing from /tmp/veldante-0/playing.tmp/demo", 36, 5,
+         {"general data missing from /tmp/", "veldante-0/playing.tmp/demo"}},
+        {"one two three four", 9, 5, {"one two", "three", "four"}},
+        {std::string(90, 'x'), 40, 5, {std::string(40, 'x'), std::string(40, 'x'), std::string(10, 'x')}},
+        {std::string(90, 'x'), 40, 2, {std::string(40, 'x'), std::string(40, 'x')}},
+        {"", 40, 3, {""}},
+    };
+    for (auto& c : cases) EXPECT_EQ(wraptext(c.text, c.width, c.most), c.lines) << c.text;
+}
+
+// Both prompts start from a cleared page, show the whole message wrapped to
+// the width they have, and the second names the program as it was called.
+TEST_F(FatalError, PromptsAreClearedWrappedAndNameTheProgram)
+{
+    const std::string message = "general data missing from /tmp/veldante-0/playing.tmp/demo";
+    session.exename = "mygame";
+    vpage(0).fill(77);
+    // A row band of page 0 against the text printed alone on a scratch page.
+    auto showsline = [](const std::string& text, int x, int y) {
+        clearpage(2);
+        textcolor(15, 0);
+        printstr(text, x, y, 2);
+        for (int r = y; r < y + 8; ++r)
+            for (int c = 0; c < 320; ++c)
+                if (vpage(2)[r * 320 + c] == 15 && vpage(0)[r * 320 + c] != 15) return false;
+        return true;
+    };
+    std::vector<std::string> problems;
+    setfatalerrorkeysource([&, n = 0]() mutable {
+        const Page& p = vpage(0);
+        if (std::count(p.begin(), p.end(), uint8_t{77}) != 0) problems.push_back("prompt " + std::to_string(n) + " not cleared");
+        if (n == 0) {
+            // The message's two lines lie inside the box: nothing written
+            // past its right border.
+            for (int r = 20; r < 38; ++r)
+                for (int c = 311; c < 320; ++c)
+                    if (p[r * 320 + c] != 0) problems.push_back("first prompt drawn past the box");
+        } else {
+            if (!showsline("general data missing from /tmp/", 0, 0)) problems.push_back("message line 1");
+            if (!showsline("veldante-0/playing.tmp/demo", 0, 8)) problems.push_back("message line 2");
+            if (!showsline("close mygame or press any other", 0, 32)) problems.push_back("the program's name");
+        }
+        ++n;
+        return scancode::space;
+    });
+    EXPECT_EQ(run(message), -1);
+    EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 TEST_F(SessionFixture, DebugLogAppends)

@@ -1,9 +1,10 @@
-#include "battle/levels.h"
-#include "core/herojoin.h"
 #include "gamefixture.h"
 #include "recordwriter.h"
 #include "state/gamestate.h"
 #include "state/session.h"
+#include "world/herojoin.h"
+#include "world/levels.h"
+#include "unit/freshrun.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,14 @@ namespace {
 
 // A working directory holding one hero record (hero 0) and one item record
 // (item 2, the hero's weapon), with the fields a join reads.
-struct HeroJoin : ::testing::Test {
+struct HeroJoin : FreshRun {
     TempDir dir{true};
     std::vector<int32_t> hero = std::vector<int32_t>(318, 0);
     std::vector<int32_t> weapon = std::vector<int32_t>(100, 0);
 
     void SetUp() override
     {
-        allocatestate();
+        FreshRun::SetUp();
         session.workingdir = dir.path.string();
         session.archinym = "test";
         session.gamebase = (dir.path / "test").string();

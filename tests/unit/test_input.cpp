@@ -2,12 +2,12 @@
 // mouse and the built-in key tables.
 #include "gfx/input.h"
 
-#include "core/exit.h"
 #include "gfx/display.h"
 #include "gfx/replay.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/session.h"
 

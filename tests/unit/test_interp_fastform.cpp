@@ -45,7 +45,9 @@ private:
     {
         if (d >= 3) return pick(2) ? num(-5, 20) : readable(loops);
         static const char* bin[] = {"+", "-", "*", "/", "mod", "^", "xor", "or", "and", "==", "<>", "<", ">", "<=", ">=", "&&", "||", "^^"};
-        switch (pick(12)) {
+        switch (pick(14)) {
+        case 12: return "(checktag " + num(2, 5) + ")";
+        case 13: return "(stringlength " + num(0, 1) + ")";
         case 0: return num(-5, 20);
         case 1: return pick(4) ? readable(loops) : (pick(2) ? "2147483647" : "-2147483648");
         case 2: return "(not " + expr(d + 1, loops) + ")";
@@ -74,7 +76,12 @@ private:
         switch (pick(choices)) {
         case 0: return "(setvar " + var() + " " + expr(0, loops) + ")";
         case 1: return std::string(pick(2) ? "(inc " : "(dec ") + var() + " " + expr(1, loops) + ")";
-        case 2: return "(writeglobal " + (pick(6) ? num(0, 12) : num(1024, 1026)) + " " + expr(1, loops) + ")";
+        case 2:
+            switch (pick(4)) {
+            case 0: return "(settag " + num(2, 5) + " " + expr(1, loops) + ")";
+            case 1: return "(appendnumber " + num(0, 1) + " " + expr(1, loops) + ")";
+            default: return "(writeglobal " + (pick(6) ? num(0, 12) : num(1024, 1026)) + " " + expr(1, loops) + ")";
+            }
         case 3:
             if (pick(3) == 0 && !inleaf) return "(wait " + num(0, 2) + ")";
             if (loops > 0 && pick(2)) return std::string(pick(2) ? "(break " : "(continue ") + num(1, std::min(loops, 2)) + ")";
@@ -110,7 +117,8 @@ private:
 std::string snapshot(const std::vector<std::string>& errors)
 {
     std::ostringstream o;
-    o << "top " << topscript << " stack " << evalstackbytes() << " result " << resultregister << "\n";
+    o << "top " << topscript << " stack " << evalstackbytes() << " result " << resultregister << " args " << commandargs[0]
+      << " " << commandargs[1] << " " << commandargs[2] << "\n";
     for (int i = 0; i <= topscript; ++i) {
         const ScriptInstance& s = scriptinsts[static_cast<size_t>(i)];
         o << " inst " << s.id << " st " << s.state << " ptr " << s.ptr << " d " << s.depth << " ret " << s.ret << " k " << s.kind
@@ -120,6 +128,8 @@ std::string snapshot(const std::vector<std::string>& errors)
     for (int g = 0; g < 14; ++g) o << " " << globals[static_cast<size_t>(g)];
     o << "\n heap";
     for (int h = 0; h < 24; ++h) o << " " << heap[static_cast<size_t>(h)];
+    o << "\n tags " << readtag(2) << readtag(3) << readtag(4) << readtag(5) << " strings " << scripttexts[0].text << "|"
+      << scripttexts[1].text;
     o << "\n chain " << callchaintext(-1) << "\n errors " << errors.size();
     for (const auto& e : errors) o << " | " << e;
     return o.str();
@@ -127,12 +137,19 @@ std::string snapshot(const std::vector<std::string>& errors)
 
 class FastForm : public ScriptTest {
 protected:
-    std::vector<std::string> trace(bool fast)
+    // fast: the fast form on; registers: in it, the register form (else the
+    // tree walker).
+    std::vector<std::string> trace(bool fast, bool registers = true)
     {
         scriptfastform = fast;
+        scriptregisterform = registers;
         clearscriptengine();
         setupscriptstacks();
         globals.fill(0);
+        tags.fill(0);
+        commandargs.fill(0);
+        resultregister = 0;
+        for (auto& t : scripttexts) t = ScriptString{};
         errors.clear();
         std::vector<std::string> t;
         if (startscript(1, 0, true, "test", 0) != 1) return {"not started"};
@@ -141,6 +158,7 @@ protected:
             t.push_back(snapshot(errors));
         }
         scriptfastform = true;
+        scriptregisterform = true;
         return t;
     }
 };
@@ -153,15 +171,44 @@ TEST_F(FastForm, RandomScriptsMatchTheStateMachine)
         Gen g(seed);
         std::string src = g.program();
         install(src);
-        std::vector<std::string> plain = trace(false), fast = trace(true);
+        std::vector<std::string> plain = trace(false);
         ASSERT_FALSE(plain.empty());
-        if (plain != fast) {
+        for (bool registers : {true, false}) {
+            std::vector<std::string> fast = trace(true, registers);
+            if (plain == fast) continue;
             ++mismatches;
             size_t at = 0;
             while (at < plain.size() && at < fast.size() && plain[at] == fast[at]) ++at;
-            ADD_FAILURE() << "seed " << seed << " differs at tick " << at << "\n" << src << "\nplain: "
-                          << (at < plain.size() ? plain[at] : "(ended)") << "\nfast:  " << (at < fast.size() ? fast[at] : "(ended)");
+            ADD_FAILURE() << "seed " << seed << (registers ? " (register form)" : " (tree walker)") << " differs at tick " << at
+                          << "\n" << src << "\nplain: " << (at < plain.size() ? plain[at] : "(ended)")
+                          << "\nfast:  " << (at < fast.size() ? fast[at] : "(ended)");
         }
+    }
+}
+
+// Where the register form could read a local later than the state machine
+// does (after a later argument changed it), or evaluate a loop's bounds or a
+// switch's selector more than once, each program's globals show it.
+TEST_F(FastForm, LocalsAreReadWhenTheStateMachineReadsThem)
+{
+    struct Case {
+        const char* body;
+        std::vector<int32_t> globals;   // g1, g2, g3
+    };
+    const Case cases[] = {
+        {"(setvar a 1) (setvar g1 (+ a (setvar a 5))) (setvar g2 a)", {1, 5, 0}},
+        {"(setvar a 2) (setvar g1 (* (- a 0) (+ (inc a 3) a)))", {10, 0, 0}},
+        {"(setvar a 3) (for (b 1 a) (inc a) (inc g1)) (setvar g2 a)", {3, 6, 0}},
+        {"(setvar a 1) (switch a (case (1) (setvar a 2) (inc g1)) (case (2) (inc g2)))", {1, 0, 0}},
+        {"(writeglobal 4 44) (setvar a 4) (setvar g1 (readglobal (+ a (setvar a 0)))) (writeglobal 3 (- a 1))", {44, 0, -1}},
+        {"(setvar a 2) (while (< a 10) (setvar a (* a a))) (setvar g1 a) (setvar g2 (mod a (- a 16)))", {16, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        install(std::string("(global g1 1) (global g2 2) (global g3 3) (script 1 m () (local a b) ") + c.body + ")");
+        std::vector<std::string> plain = trace(false), fast = trace(true);
+        EXPECT_EQ(fast, plain);
+        EXPECT_EQ((std::vector<int32_t>{globals[1], globals[2], globals[3]}), c.globals);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "state/dumpstate.h"
 #include "state/gamestate.h"
 #include "world/inventory.h"
-#include "world/textcodes.h"
+#include "state/textcodes.h"
 
 #include <gtest/gtest.h>
 

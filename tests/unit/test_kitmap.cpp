@@ -4,6 +4,7 @@
 #include "buildsteps.h"
 #include "herorecord.h"
 #include "mapsource.h"
+#include "recordwriter.h"
 
 #include "state/gamestate.h"
 #include "world/mapfiles.h"
@@ -226,6 +227,23 @@ TEST(KitMap, DemoTownBuildsAndLoads)
     ASSERT_EQ(tap.size(), 80u);
     EXPECT_EQ(wordat(tap, 0), 112);
     const Bytes& dt0 = ctx.out.lumps["demo.dt0"];
-    ASSERT_EQ(dt0.size(), 636u);
+    ASSERT_EQ(dt0.size(), 3 * 636u);   // Mira, Bram and Cato
     EXPECT_EQ(dt0[2], 'M');
+}
+
+// General-data word 0 names the highest map, so that teleports can reach it;
+// a higher number the manifest gives is kept.
+TEST(KitMap, HighestMapNumberGoesToGeneralData)
+{
+    for (int given : {0, 7}) {
+        BuildContext ctx;
+        ctx.srcdir = std::filesystem::path(VD_SOURCE_DIR) / "games" / "demo";
+        ctx.archinym = "demo";
+        std::vector<int32_t> words = defaultgeneraldata();
+        words[0] = given;
+        ctx.out.add("demo.gen", generaldatalump(words));
+        buildworld(ctx);
+        const Bytes& gen = ctx.out.lumps["demo.gen"];
+        EXPECT_EQ(gen[7] | (gen[8] << 8), given == 0 ? 1 : 7);   // the demo's islet is map 1
+    }
 }

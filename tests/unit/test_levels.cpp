@@ -1,6 +1,6 @@
-#include "battle/levels.h"
 #include "state/gamestate.h"
 #include "util/arith.h"
+#include "world/levels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
 // Map lumps into the shared arrays: shapes, layers, corrupt sizes, NPCs,
 // doors, names, the header and the foe map.
-#include "core/exit.h"
 #include "data/archive.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/session.h"
 #include "world/map.h"
 #include "world/mapfiles.h"
 
 #include "test_maphelpers.h"
+#include "unit/freshrun.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,11 @@ std::vector<uint8_t> counting(int n, int start = 1)
     return v;
 }
 
-class MapTest : public ::testing::Test {
+class MapTest : public FreshRun {
 protected:
     void SetUp() override
     {
-        allocatestate();
+        FreshRun::SetUp();
         gen.resize(105);
         session.workingdir = tempdir().string();
         session.gamebase = (tempdir() / "game").string();

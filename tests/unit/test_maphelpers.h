@@ -10,13 +10,16 @@
 #include <vector>
 #include <unistd.h>
 
+#include "unit/tempdir.h"
+
 namespace maptest {
 
+// One directory for the whole test process, removed when it ends (whether
+// its tests passed or not).
 inline std::filesystem::path tempdir()
 {
-    auto d = std::filesystem::temp_directory_path() / ("vdmaptest_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d;
+    static ScratchDir d;
+    return d.path;
 }
 
 inline std::string writefile(const std::string& name, const std::vector<uint8_t>& bytes)

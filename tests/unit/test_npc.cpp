@@ -1,5 +1,7 @@
 #include "test_party_fixture.h"
 
+#include "gamefixture.h"
+
 #include "state/random.h"
 #include "world/npc.h"
 #include "world/party.h"
@@ -18,6 +20,7 @@ static std::string lastlogline()
 
 TEST(NpcFields, OutOfRangeWordsAreRefusedWithTheirMessages)
 {
+    TempDir here(true);   // a debug log of its own: other test processes log too
     makeworld(3, 3);
     setnpcfield(2, 15, 7);
     EXPECT_EQ(lastlogline(), "Attempt to write NPC data out-of-range. offset=15 value=7");

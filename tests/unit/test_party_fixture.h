@@ -2,6 +2,7 @@
 // of W x H tiles with hand-set passability and a one-hero party.
 #pragma once
 
+#include "core/processreset.h"
 #include "state/gamestate.h"
 #include "state/random.h"
 #include "world/walkabout.h"
@@ -18,9 +19,8 @@ inline void setpass(int x, int y, int bits)
 
 inline void makeworld(int w, int h, int edge = 0)
 {
-    allocatestate();
+    resetprocess();
     gen.resize(199);
-    resetwalkabout();
     maptiles[0] = mappass[0] = w;
     maptiles[1] = mappass[1] = h;
     gmap[mapword::edge] = edge;

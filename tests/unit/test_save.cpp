@@ -10,6 +10,7 @@
 #include "kitcommands.h"
 #include "savedgame.h"
 #include "world/walkabout.h"
+#include "unit/freshrun.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,14 @@ namespace {
 
 // A game folder with general data and two hero records, and the save file
 // beside it.
-struct Save : ::testing::Test {
+struct Save : FreshRun {
     TempDir dir{true};
     GameFixture game;
     std::vector<int32_t> hero0 = std::vector<int32_t>(318, 0);
 
     void SetUp() override
     {
-        allocatestate();
+        FreshRun::SetUp();
         session.workingdir = dir.path.string();
         session.archinym = "test";
         session.gamebase = (dir / "test").string();
@@ -187,6 +188,14 @@ TEST_F(Save, LoadRulesKeptWordsMarkersAndVersionTwo)
 
     ASSERT_TRUE(loadgame(4));
     EXPECT_EQ(gen[95], 6);
+    EXPECT_EQ(walk.currentmap, 0);
+
+    // A map past the game's count word that the game has all the same.
+    now.setmap(7);
+    writefilebytes(session.savefile, kitsavefile({{0, now}}));
+    writefilebytes(dir / "test.t07", Bytes{0xFD});
+    ASSERT_TRUE(loadgame(0));
+    EXPECT_EQ(walk.currentmap, 7);
     EXPECT_EQ(herostats[0].cur[14], 31);
     EXPECT_EQ(herostats[0].max[15], 32);
     EXPECT_EQ(herobits[0][4], 33);

@@ -6,6 +6,7 @@
 #include "state/session.h"
 #include "world/map.h"
 #include "world/mapstate.h"
+#include "unit/freshrun.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,12 @@ Bytes counting(int n, int from)
 }
 
 // Map 3 of a game whose lumps are a 4 x 3 map with three tile layers.
-struct MapState : ::testing::Test {
+struct MapState : FreshRun {
     TempDir dir{true};
 
     void SetUp() override
     {
-        allocatestate();
+        FreshRun::SetUp();
         session.workingdir = dir.path.string();
         session.archinym = "test";
         session.gamebase = (dir / "test").string();
@@ -149,6 +150,30 @@ TEST_F(MapState, DeletingTakesOnlyRememberedStates)
     for (auto& e : std::filesystem::directory_iterator(dir.path)) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"dt1.tmp", "lockfile.tmp", "mapping.txt", "test.p03", "test.t03"}));
+}
+
+} // namespace
+
+namespace {
+
+// Entering a map whose header was remembered: the header from the state,
+// and the tile animation of the tileset it names, as from the lumps.
+TEST_F(MapState, ARememberedHeaderBringsItsTilesetsAnimation)
+{
+    Bytes tap(160, 0);
+    tap[80] = 9;   // tileset 1's first animation word
+    tap[81] = 1;
+    writefilebytes(dir / "test.tap", tap);
+    EXPECT_FALSE(restoremapheader(3, "map"));
+    gmap.fill(0);
+    gmap[0] = 1;
+    gmap[17] = 1;
+    savemapstate(3, mappart::header, "map");
+    gmap.fill(0);
+    ASSERT_TRUE(restoremapheader(3, "map"));
+    EXPECT_EQ(gmap[0], 1);
+    EXPECT_EQ(gmap[17], 1);
+    EXPECT_EQ(tileanimdefs[0], 0x0109);
 }
 
 } // namespace

@@ -65,7 +65,7 @@ struct SlotMenuScreen : ::testing::Test {
     {
         ctrl.fill(0);
         ctrl[static_cast<size_t>(control)] = 3;
-        bool done = m.step();
+        bool done = !m.step();
         ctrl.fill(0);
         return done;
     }

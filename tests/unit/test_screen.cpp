@@ -1,14 +1,15 @@
 // The screen runner's frame, the cursor list's rules and the title screen,
 // driven frame by frame without the player.
 #include "audio/audio.h"
-#include "core/exit.h"
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "gfx/replay.h"
 #include "gfx/video.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
+#include "screens/naming.h"
 #include "screens/title.h"
+#include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/runopts.h"
 #include "state/session.h"
@@ -16,6 +17,7 @@
 #include "ui/widgets.h"
 
 #include "unit/tempdir.h"
+#include "unit/freshrun.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +26,15 @@
 
 namespace {
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public FreshRun {
 protected:
     ScratchDir dir;
+    bool (*timers)(int) = screentimers;   // the script engine's, put back afterwards
     void SetUp() override
     {
+        FreshRun::SetUp();
         platform::setheadless(true);
-        allocatestate();
         initgraphics();
-        drawpage = 1;
-        vispage = 0;
-        resetframecount();
-        runopts.frames = -1;
         session.workingdir = dir.str();
         session.gamebase = dir / "game";
     }
@@ -52,11 +51,9 @@ protected:
     }
     void TearDown() override
     {
+        screentimers = timers;
         stopinputlog();
-        runopts.replay.clear();
-        screentimers = nullptr;
-        runopts.frames = -1;
-        resetframecount();
+        runopts = RunOptions{};
         resetexitstate();
         closegraphics();
         resetdisplay();
@@ -174,6 +171,20 @@ TEST_F(ScreenTest, TitleScreenShowsTheBackdropFadesInOnItsSecondFrameAndEndsOnAK
     }
 }
 
+TEST_F(ScreenTest, TypingANameCountsAsPlayTime)
+{
+    replay("0\n");
+    partyslots[0] = 1;
+    heronames[0] = "Ada";
+    for (int w = 51; w <= 54; ++w) gen[w] = 0;
+    NamingScreen n(0, 8, "Name the Hero");
+    startscreen(n);
+    // 40 frames of 55 ms on the virtual clock: at least one whole second.
+    for (int f = 0; f < 40; ++f) ASSERT_TRUE(runframe(n));
+    EXPECT_GE(gen[54], 1);
+    EXPECT_EQ(heronames[0], "Ada");
+}
+
 TEST(CursorList, MovesUnderEachScreensRules)
 {
     CursorRules plain{.count = 5};
@@ -260,5 +271,33 @@ TEST_F(ScreenTest, CursorListPagesStopAtTheEndsAndMovesPlayTheCursorSounds)
         if (call.rfind("loadchunk ", 0) == 0) played += call.substr(call.find("sfx")) + " ";
     EXPECT_EQ(played, "sfx1.wav sfx2.wav sfx3.wav ");
     closeaudio();
+    ctrl.fill(0);
+}
+
+TEST(YesNoQuestion, AnswersOnUseAndTakesCancelAsNo)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> controls;   // one a frame
+        int answer;
+    } cases[] = {
+        {"yes at once", {control::use}, 1},
+        {"down to no", {control::down, control::use}, 0},
+        {"up stops at yes", {control::up, control::up, control::use}, 1},
+        {"down and back up", {control::down, control::up, control::use}, 1},
+        {"cancel", {control::down, control::up, control::menu}, 0},
+        {"no answer yet", {control::down, control::down}, -1},
+    };
+    for (const Case& c : cases) {
+        YesNoQuestion q;
+        bool answered = false;
+        for (int control : c.controls) {
+            ctrl.fill(0);
+            ctrl[static_cast<size_t>(control)] = 2;
+            answered = q.update();
+        }
+        EXPECT_EQ(q.answer, c.answer) << c.what;
+        EXPECT_EQ(answered, c.answer >= 0) << c.what;
+    }
     ctrl.fill(0);
 }

@@ -161,8 +161,10 @@ TEST_F(SettingsRun, MissingFileIsMadeBrokenFileIsKept)
     loadplayersettings();
     EXPECT_EQ(displaysettings().zoom, 2);
     noteplayerwindowmode();
+    togglewindowed();   // even a change in the run leaves it alone
     saveplayersettings();
     EXPECT_EQ(file(), "zoom = 7\n");
+    togglewindowed();
 
     // A run that never opened its window (a refused game) writes nothing.
     std::filesystem::remove(d / "veldante/settings.ini");

@@ -1,5 +1,7 @@
 #include "core/mainloop.h"
+#include "script/timers.h"
 #include "state/gamestate.h"
+#include "world/party.h"
 
 #include <gtest/gtest.h>
 

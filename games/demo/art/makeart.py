@@ -159,12 +159,20 @@ def drawtileset():
             s.put(ox + x, oy + y, col(BROWN, 5) if beam else col(WHITE, 9))
     s.rect(ox + 5, oy + 5, 10, 9, col(SKY, 11))
     s.rect(ox + 9, oy + 5, 2, 9, col(BROWN, 5))
+    ox, oy = tile(s, 13)                                              # 13 plank bridge over water
+    water(s, ox, oy, 0)
+    for y in range(1, 19):
+        s.rect(ox, oy + y, 20, 1, col(WOOD, 8 if y % 4 else 5))
+    s.rect(ox, oy, 20, 1, col(BROWN, 3))
+    s.rect(ox, oy + 19, 20, 1, col(BROWN, 3))
+    for x in (2, 17):
+        s.rect(ox + x, oy, 1, 20, col(BROWN, 4))
     # 112-115: four frames of moving water for the animated range at 160.
     for f in range(4):
         ox, oy = tile(s, 112 + f)
         water(s, ox, oy, f)
     # Tiles left unused get a faint grid so a wrong tile number shows.
-    for t in range(13, 160):
+    for t in range(14, 160):
         if 112 <= t < 116:
             continue
         ox, oy = tile(s, t)
@@ -375,6 +383,10 @@ def main():
     walker("merchant.png", (RED, 5), (GREEN, 8), (BROWN, 6))
     walker("boatman.png", (GREY, 4), (SKY, 9), (BLUE, 4))
     walker("keeper.png", (BROWN, 7), (GOLD, 8), (BROWN, 3))
+    walker("bram.png", (BROWN, 3), (MOSS, 8), (GREY, 4))
+    walker("cato.png", (GREY, 12), (PURPLE, 9), (BROWN, 5))
+    walker("carpenter.png", (RED, 6), (WOOD, 9), (BLUE, 5))
+    walker("hermit.png", (WHITE, 14), (GREEN, 5), (BROWN, 4))
     framesheet("boat.png", boat)
     framesheet("griffin.png", griffin)
     framesheet("dog.png", dog)

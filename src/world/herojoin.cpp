@@ -1,15 +1,15 @@
-#include "core/herojoin.h"
+#include "world/herojoin.h"
 
-#include "battle/levels.h"
 #include "data/font.h"
 #include "data/records.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "screens/naming.h"
 #include "state/gamestate.h"
 #include "util/arith.h"
 #include "util/debuglog.h"
+#include "world/levels.h"
+#include "world/screenhooks.h"
 
 #include <array>
 #include <cmath>
@@ -103,5 +103,5 @@ void addhero(int heroplusone, int slot)
 
     heronames[s] = readwidetext(r.data(), static_cast<int>(r.size()), 0, 16, 0);
 
-    if (readbit(r.data(), 240, 24)) namehero(slot);
+    if (readbit(r.data(), 240, 24) && openrenamescreen) openrenamescreen(slot);
 }

@@ -25,6 +25,20 @@ void cleanworkingdir();
 // start a second one.
 bool exitinprogress();
 
+// What the exit asks of the folders above this one: each sets its own at
+// start-up (audio: the music volume and closing; gfx: the fade and closing;
+// script: the script stacks; world: the map files held open). One that is
+// not set is skipped.
+struct ExitHooks {
+    void (*closemapfiles)() = nullptr;
+    void (*musicvolume)(int volume) = nullptr;
+    void (*closeaudio)() = nullptr;
+    void (*fadetoblack)() = nullptr;
+    void (*closegraphics)() = nullptr;
+    void (*releasescripts)() = nullptr;
+};
+extern ExitHooks exithooks;
+
 // What start-up has brought up, so that an early exit releases only that.
 struct ExitState {
     bool graphics = false;     // initgraphics done

@@ -1,4 +1,4 @@
-#include "battle/levels.h"
+#include "world/levels.h"
 
 #include "state/gamestate.h"
 #include "util/arith.h"

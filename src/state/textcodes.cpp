@@ -1,5 +1,5 @@
 // Expanding ${letter number} codes in text boxes and script strings.
-#include "world/textcodes.h"
+#include "state/textcodes.h"
 
 #include "state/gamestate.h"
 

@@ -1,4 +1,5 @@
-#include "core/mainloop.h"
+#include "script/timers.h"
+
 #include "script/scriptengine.h"
 #include "state/gamestate.h"
 #include "ui/screen.h"
@@ -84,15 +85,6 @@ void rearmtimers()
             t.ticks = t.speed;
         }
     }
-}
-
-bool partydefeated()
-{
-    for (size_t s = 0; s < 4; ++s) {
-        if (partyslots[s] <= 0) continue;
-        if (herostats[s].cur[statword::hp] > 0 || herostats[s].max[statword::hp] < 1) return false;
-    }
-    return true;
 }
 
 // Screens tick the timers through the runner.

@@ -1,4 +1,4 @@
-// A hero joining the party (the naming screen is screens/naming.h).
+// A hero joining the party.
 #pragma once
 
 // Fills party slot `slot` from the record of hero (heroplusone - 1).

@@ -1,19 +1,15 @@
 // The end of the program: the exit routine, its clean-up and the clean-up of
 // the working directory.
-#include "core/exit.h"
+#include "state/exit.h"
 
-#include "audio/audio.h"
-#include "gfx/video.h"
-#include "script/scriptengine.h"
-#include "state/gamestate.h"
 #include "state/session.h"
 #include "util/fileutil.h"
-#include "world/map.h"
 
 #include <cctype>
 #include <exception>
 
 ExitState exitstate;
+ExitHooks exithooks;
 
 namespace {
 bool cleanedup = false;
@@ -77,8 +73,8 @@ void exitcleanup()
     if (cleanedup) return;
     cleanedup = true;
     std::exception_ptr failure;
-    closefoemap();
-    releasescriptstacks();
+    if (exithooks.closemapfiles) exithooks.closemapfiles();
+    if (exithooks.releasescripts) exithooks.releasescripts();
     if (session.workingdirowned && !session.workingdir.empty()) {
         touchfile(workfile("kill.tmp"));
         // Whatever lock this copy holds in the directory goes with it now.
@@ -96,8 +92,8 @@ void exitcleanup()
         session.workingdirowned = false;
     }
     if (exitstate.audio) {
-        closeaudio();
-        setmusicvolume(exitstate.startvolume);
+        if (exithooks.closeaudio) exithooks.closeaudio();
+        if (exithooks.musicvolume) exithooks.musicvolume(exitstate.startvolume);
         exitstate.audio = false;
     }
     if (failure) std::rethrow_exception(failure);
@@ -106,11 +102,11 @@ void exitcleanup()
 void exitprogram(bool fade, int code)
 {
     exiting = true;
-    if (exitstate.audio) setmusicvolume(0);
-    if (fade && exitstate.graphics) fadeout(0, 0, 0);
+    if (exitstate.audio && exithooks.musicvolume) exithooks.musicvolume(0);
+    if (fade && exitstate.graphics && exithooks.fadetoblack) exithooks.fadetoblack();
     exitcleanup();
     if (exitstate.graphics) {
-        closegraphics();
+        if (exithooks.closegraphics) exithooks.closegraphics();
         exitstate.graphics = false;
     }
     throw ProgramExit{code};

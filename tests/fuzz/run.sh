@@ -39,7 +39,10 @@ for name in $targets; do
   [ -f "$here/$name.dict" ] && opts+=("-dict=$here/$name.dict")
   limit=()
   [ "$runs" -gt 0 ] && limit=("-runs=$(( (runs + jobs - 1) / jobs ))")
-  before=$(ls "$found" | wc -l)
+  # Findings: crashes, leaks, time-outs and memory blow-ups (a slow unit is
+  # the same input as its time-out).
+  count() { ls "$found" | grep -cE '^(crash|leak|timeout|oom)-'; }
+  before=$(count)
   echo "== $name: $jobs workers, at most $secs s${limit:+, ${limit[0]#-runs=} executions each}"
   start=$(date +%s)
   # Each worker writes fuzz-N.log in the current directory; the debug log
@@ -59,12 +62,12 @@ for name in $targets; do
   last=$( (cd "$work/logs" && "$f" "${opts[@]}" -runs=0 "$work/corpus" 2>&1) | grep -E '^#[0-9]+.*cov:' | tail -n 1)
   cov=$(echo "$last" | grep -o 'cov: [0-9]*' | grep -o '[0-9]*')
   ft=$(echo "$last" | grep -o 'ft: [0-9]*' | grep -o '[0-9]*')
-  after=$(ls "$found" | wc -l)
+  after=$(count)
   new=$(( after - before ))
   what=$new
   if [ "$new" -gt 0 ]; then
     status=1
-    what="$new: $(ls -t "$found" | head -n "$new" | tr '\n' ' ')"
+    what="$new: $(ls -t "$found" | grep -E '^(crash|leak|timeout|oom)-' | head -n "$new" | tr '\n' ' ')"
   fi
   rate=$(( took > 0 ? execs / took : execs ))
   printf '%-18s %12s %9s %7s %7s %8s  %s\n' "$name" "$execs" "$rate" "${cov:-?}" "${ft:-?}" "$took" "$what" >>"$table"

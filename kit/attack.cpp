@@ -143,6 +143,8 @@ std::vector<int32_t> encodeattack(const json& a, const std::string& where, const
 
 int attackextbytes(const BuildContext& ctx)
 {
+    // A build without a manifest (a step run on its own) has the current sizes.
+    if (!ctx.manifest.is_object()) return currentbinsizes[0];
     const json& b = ctx.manifest.value("binsize", json::array());
     if (b.is_array() && !b.empty() && b[0].is_number_integer()) return b[0].get<int>();
     return currentbinsizes[0];

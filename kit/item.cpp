@@ -47,6 +47,30 @@ Bytes encodeitems(const nlohmann::json& doc)
         // attack, stat bonuses when equipped and the fighter bits it adds.
         if (it.contains("attack")) putword(rec, 47, it["attack"].get<int>() + 1);
         if (it.contains("weaponattack")) putword(rec, 48, it["weaponattack"].get<int>() + 1);
+        // Menu fields: the place it is worn on, who may wear it, the
+        // attack it casts from the item menu and the spell it teaches.
+        if (it.contains("equip")) {
+            static const char* const places[5] = {"weapon", "head", "body", "arms", "legs"};
+            const std::string at = it["equip"].get<std::string>();
+            int p = -1;
+            for (int i = 0; i < 5; ++i)
+                if (at == places[i]) p = i;
+            if (p < 0) throw BuildError(where + ": equip is weapon, head, body, arms or legs");
+            putword(rec, 49, p + 1);
+        }
+        if (it.contains("wornby")) {
+            int32_t w[4] = {0, 0, 0, 0};
+            for (const auto& h : it["wornby"]) {
+                const int hero = h.get<int>();
+                if (hero < 0 || hero > 59) throw BuildError(where + ": wornby holds hero numbers 0 to 59");
+                w[hero / 16] |= 1 << (hero % 16);
+            }
+            for (int i = 0; i < 4; ++i) putword(rec, 66 + i, w[i]);
+        }
+        if (it.contains("menuattack")) putword(rec, 51, it["menuattack"].get<int>() + 1);
+        if (it.contains("teaches")) putword(rec, 50, it["teaches"].get<int>() + 1);
+        if (it.contains("weaponpicture")) putword(rec, 52, it["weaponpicture"].get<int>());
+        if (it.contains("weaponpalette")) putword(rec, 53, it["weaponpalette"].get<int>());
         if (it.contains("bonus")) {
             for (auto& [k, v] : it["bonus"].items()) {
                 int s = -1;

@@ -4,7 +4,8 @@
 // movement types, while a replayed input log walks the party around. Each
 // frame's cost is the real time between two frame ends. The figures are the
 // median frame cost, its ratio to the 55 ms frame budget, and the run's peak
-// memory.
+// memory. After the walk the main menu is opened and left open: its frames
+// (the world drawn behind the menu) are measured as a case of their own.
 #include "archivewriter.h"
 #include "core/startup.h"
 #include "gamefixture.h"
@@ -81,9 +82,10 @@ int main(int argc, char** argv)
     const fs::path rpg = dir / "bench.rpg";
     writearchivefile(lumps, rpg);
 
-    const int frames = 2100, skip = 100;
+    const int frames = 3000, skip = 100, walkend = 2000, menufrom = 2100;
     std::ofstream(dir / "walk.log") << "veldante input log 1\n3 enter\n4\n"
-                                     << "10 right\n400 down\n800 left\n1200 up\n1600 right\n2000\n";
+                                     << "10 right\n400 down\n800 left\n1200 up\n1600 right\n2000\n"
+                                     << "2020 esc\n2021\n";
 
     std::vector<double> ends;
     ends.reserve(frames);
@@ -102,10 +104,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_frame: the player ended with %d after %zu frames\n", code, ends.size());
         return 1;
     }
-    std::vector<double> cost;
-    for (size_t i = static_cast<size_t>(skip) + 1; i < ends.size(); ++i) cost.push_back(ends[i] - ends[i - 1]);
-    std::sort(cost.begin(), cost.end());
+    auto costs = [&ends](size_t from, size_t to) {
+        std::vector<double> c;
+        for (size_t i = from + 1; i < to && i < ends.size(); ++i) c.push_back(ends[i] - ends[i - 1]);
+        std::sort(c.begin(), c.end());
+        return c;
+    };
+    const std::vector<double> cost = costs(static_cast<size_t>(skip), walkend);
+    const std::vector<double> menu = costs(menufrom, ends.size());
     const double median = cost[cost.size() / 2], p90 = cost[cost.size() * 9 / 10];
+    const double menumedian = menu[menu.size() / 2], menup90 = menu[menu.size() * 9 / 10];
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("frames timed: %zu (after %d warm-up frames), 64x64 map, 3 layers, 300 NPCs, party walking\n",
@@ -113,5 +121,8 @@ int main(int argc, char** argv)
     std::printf("frame cost: median %.4f ms, 90th percentile %.4f ms\n", median, p90);
     std::printf("peak memory: %ld MiB\n", ru.ru_maxrss / 1024);
     std::printf("ratio to the 55 ms frame budget: %.5f\n", median / 55.0);
+    std::printf("menu open: %zu frames, median %.4f ms, 90th percentile %.4f ms (goal at most 0.25 ms), "
+                "ratio to the walking frame %.3f\n",
+                menu.size(), menumedian, menup90, menumedian / median);
     return 0;
 }

@@ -191,6 +191,11 @@ struct Battle {
     void (*buildanimation)(Battle&) = nullptr;
     void (*stepanimation)(Battle&) = nullptr;
     void (*runendscreens)(Battle&) = nullptr;
+    // The screen's hero menus and target selection (after the enemies'
+    // choices) and its drawing of battlers and interface (before the end
+    // screens); null: no hero acts unless told, nothing is drawn.
+    void (*runheromenus)(Battle&) = nullptr;
+    void (*drawbattle)(Battle&) = nullptr;
 
     // Records read during the fight, kept so that a frame never reads one twice.
     std::unordered_map<int, Attack> attackcache;

@@ -93,6 +93,8 @@ bool battleframe(Battle& b, const BattleFrameInput& in)
     }
     opencursors(b);
     if (b.endscreen == 0 && b.enemychoosing >= 0) chooseenemyaction(b, b.enemychoosing);
+    if (b.endscreen == 0 && b.heromenu >= 0 && b.runheromenus) b.runheromenus(b);
+    if (b.drawbattle) b.drawbattle(b);
 
     if (b.endscreen == -1) b.endscreen = -2;
     else if (b.endscreen > 0) {

@@ -69,3 +69,11 @@ std::string gameproblem(const std::vector<std::string>& args, const std::string&
         if (!a.empty()) return passedover(a, cwd);
     return {};
 }
+
+std::string chosengameproblem(const std::string& path)
+{
+    if (isdir(path)) return folderproblem(path).empty() ? std::string() : "No game data in this folder";
+    std::string problem = archiveproblem(path);
+    if (problem.empty()) return {};
+    return problem.find("general data") != std::string::npos ? "No general data in this game" : "Not a game archive";
+}

@@ -13,3 +13,7 @@
 // nothing was located; the game itself when it is not an archive or holds no
 // general data.
 std::string gameproblem(const std::vector<std::string>& args, const std::string& cwd, const GameLocation& where);
+
+// A game chosen in the file browser: empty when it can be played, else a
+// short reason for the browser's info bar.
+std::string chosengameproblem(const std::string& path);

@@ -1,12 +1,14 @@
 #include "core/mainloop.h"
 
 #include "audio/audio.h"
+#include "battle/battlescreen.h"
 #include "core/sessionflow.h"
 #include "data/font.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
 #include "gfx/tilemap.h"
 #include "gfx/video.h"
+#include "menus/menus.h"
 #include "save/resetgame.h"
 #include "save/savegame.h"
 #include "script/scriptengine.h"
@@ -17,6 +19,7 @@
 #include "util/debuglog.h"
 #include "world/autotags.h"
 #include "world/doors.h"
+#include "world/encounter.h"
 #include "world/map.h"
 #include "world/npc.h"
 #include "world/party.h"
@@ -51,9 +54,24 @@ void drawscriptstrings(int page)
     }
 }
 
-// The main menu opens here once the menus exist; until then the menu key
-// does nothing in walkabout.
-void mainmenu() {}
+// A fight from an encounter, a text box or a script, and the way back into
+// the map as after a battle: the song before it, the timers that ran out
+// during it, the after-battle script with the result. A defeat leaves the
+// game-over flag set for this frame's game-over step.
+int fightbattle(int formation)
+{
+    gameover = false;
+    walk.songtorestore = currentsong();
+    bool lost = false;
+    const int result = runbattle(formation, lost);
+    gameover = lost;
+    rearmtimers();
+    walk.afterbattle = true;
+    walk.battleresult = result;
+    preparemap();
+    walk.fadein = 2;
+    return result;
+}
 
 // Requests that scripts leave for the main loop, in their fixed order.
 void carryoutscriptrequests()
@@ -71,10 +89,9 @@ void carryoutscriptrequests()
         doortest(door);
     }
     if (r.battle >= 0) {
-        // Battles are not built yet: the fight is skipped as a victory.
-        debuglog("battle with formation " + std::to_string(r.battle) + " skipped: battles are not built yet");
-        resultregister = 1;
+        const int formation = r.battle;
         r.battle = -1;
+        resultregister = fightbattle(formation);
     }
     if (r.teleport) {
         r.teleport = false;
@@ -103,11 +120,12 @@ void carryoutworldrequests()
         setvispage(vispage);
         r.harmflash = 0;
     }
-    // Battles, shops and inns are not built yet: the request is noted and dropped.
     if (r.battle >= 0) {
-        debuglog("battle with formation " + std::to_string(r.battle) + " skipped: battles are not built yet");
+        const int formation = r.battle;
         r.battle = -1;
+        fightbattle(formation);
     }
+    // Shops and inns are not built yet: the request is noted and dropped.
     if (r.shop >= 0) {
         debuglog("shop " + std::to_string(r.shop) + " not opened: shops are not built yet");
         r.shop = -1;
@@ -128,7 +146,7 @@ void debugkeys()
             stepx[0] = 0;
             stepy[0] = 0;
         } else if (!box) {
-            // The map overview belongs to the main menu's screens.
+            mapoverview();
         }
     }
     if (keyval(scancode::f2) > 1 && !box) quicksave();
@@ -160,7 +178,8 @@ void debugkeys()
         walk.mapnametext = (opts >> optionbit::altlevelup) & 1 ? "levelup bug enabled" : "levelup bug disabled";
         walk.mapnamecount = 15;
     }
-    // F8 and F9 open the debug word editors, which come with the menus.
+    if (keyval(scancode::f8) > 1) debugwordeditor(gen.words.data(), gen.size(), 104, "gen");
+    if (keyval(scancode::f9) > 1) debugwordeditor(gmap.data(), static_cast<int>(gmap.size()), 20, "gmap");
     if (keyval(scancode::f10) > 1) scriptwatchmode = (scriptwatchmode + 1) % 3;
     if (keyval(scancode::f11) > 1) walk.walkthrough = !walk.walkthrough;
     if (keyval(scancode::ctrl) > 0) {
@@ -245,6 +264,7 @@ void drawworld(int page)
 void walkabout()
 {
     installworldscripthooks();
+    menuhooks = {.backdrop = drawworld};
     loadtagtables();
     updateherotags();
     walk.fadein = 1;
@@ -299,7 +319,10 @@ void walkabout()
         carryoutworldrequests();
         if (!genbit(genword::options, optionbit::nodebugkeys)) debugkeys();                    // 11
         if (walk.loadrequest > 0) carryoutloadrequest();                                     // 12
-        // 13: random encounters come with battles.
+        if (!gameover) {                                                                       // 13
+            const int formation = encountercheck();
+            if (formation >= 0) fightbattle(formation);
+        }
         if (gameover) {                                                                        // 14
             walk.box.showing = 0;
             if (gen[genword::gameoverscript] < 1) {

@@ -86,7 +86,8 @@ ParsedOptions parseplayeroptions(const std::vector<std::string>& args)
 
 std::string usagetext(const std::string& exename)
 {
-    return "Usage: " + exename + " [options] [display options] GAME.rpg | GAMEFOLDER\n"
+    return "Usage: " + exename + " [options] [display options] [GAME.rpg | GAMEFOLDER]\n"
+           "Without a game, a file browser lists the games of the current directory.\n"
            "\n"
            "Options:\n"
            "  --help              show this help and exit\n"

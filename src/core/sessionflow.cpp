@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "core/mainloop.h"
+#include "core/startup.h"
 #include "data/gendata.h"
 #include "gfx/input.h"
 #include "gfx/video.h"
@@ -103,7 +104,14 @@ void sessionloop()
             (genbit(genword::options, optionbit::skipload) || quittotitle == 2))
             break;
     }
-    // 11: games picked in a file browser would restart start-up here; until the
-    // browser exists every game comes from the command line.
-    exitprogram(true, 0);
+    // 11. A game named on the command line ends the program; one picked in
+    // the file browser goes back to it through start-up.
+    if (session.foundoncmdline) exitprogram(true, 0);
+    setmusicvolume(0);
+    fadeout(0, 0, 0);
+    // Scripts, audio, the lock and the working directory go as at the exit,
+    // so that nothing of this game is left when the next one starts.
+    exitcleanup();
+    closegraphics();
+    restartstartup();
 }

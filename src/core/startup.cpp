@@ -5,6 +5,7 @@
 
 #include "audio/audio.h"
 #include "core/gamecheck.h"
+#include "screens/browser.h"
 #include "core/options.h"
 #include "core/sessionflow.h"
 #include "core/settings.h"
@@ -211,21 +212,31 @@ void lockgamedir(const std::string& folder)
     std::vector<std::string> gameargs;
     for (int i = 1; i <= argumentcount(); ++i) gameargs.push_back(argument(i));
     GameLocation where = locategame(gameargs, platform::currentdir(), platform::exedir(), session.exename);
-    // 22. No file browser yet: without a game, say how to name one.
-    if (!where.found) {
-        platform::errorline(session.exename + ": no game to play: name a .rpg file or an unpacked game folder");
-        platform::errorline("Usage: " + session.exename + " [options] GAME.rpg | GAMEFOLDER  (--help for more)");
-        exitprogram(false, 1);
+    // 22. Without a game the player picks one in the file browser.
+    const bool frombrowser = !where.found;
+    if (frombrowser) {
+        dumpready = true;   // the browser's own state is in the dump
+        std::string startpath;
+        std::string chosen = browse(startpath, 1, chosengameproblem);
+        if (chosen.empty()) exitprogram(false, 0);
+        where.found = true;
+        where.foldermode = isdir(chosen);
+        where.gamepath = where.foldermode ? withoutslash(chosen) : chosen;
+        debuglog("chosen in the file browser: " + chosen);
     }
     session.gamepath = where.gamepath;
     session.foldermode = where.foldermode;
-    session.foundoncmdline = true;
+    session.foundoncmdline = !frombrowser;
     // 23.
     lockgamedir(where.foldermode ? where.gamepath : std::string());
     dumpready = true;
     // 24.
     session.savefile = choosesavefile(savefilefor(session.gamepath));
-    // 25. (The browser's frame is drawn only when the browser chose the game.)
+    // 25. The loading line sits in the browser's path bar when it chose the game.
+    if (frombrowser) {
+        rectangle(4, 3, 312, 14, 9, vispage);
+        rectangle(5, 4, 310, 12, 1, vispage);
+    }
     textcolor(uilook[13], 0);
     printstr("Loading...", centretextx("Loading...", 160), 6, vispage);
     setvispage(vispage);

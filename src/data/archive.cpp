@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -204,7 +205,8 @@ void extractlumps(const std::string& archive, const std::string& mask, const std
 ArchiveIndex indexarchive(const std::string& archive)
 {
     ArchiveIndex index;
-    Fd in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking: a pipe named like a game must not hang the check.
+    Fd in(::open(archive.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         index.problem = std::string("cannot be read: ") + std::strerror(in.fd < 0 ? errno : EISDIR);
@@ -222,6 +224,25 @@ ArchiveIndex indexarchive(const std::string& archive)
     });
     index.problem = problem.empty() ? cut : problem;
     return index;
+}
+
+bool readarchivelump(const std::string& archive, const std::string& name, size_t most, std::string& out)
+{
+    out.clear();
+    Fd in(::open(archive.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    HeaderReader r{in.fd, st.st_size};
+    bool found = false;
+    walklumps(r, [&](const std::string& lump, int64_t start, uint32_t size) {
+        if (lump != name) return true;
+        found = true;
+        out.resize(std::min<size_t>(size, most));
+        ssize_t got = out.empty() ? 0 : ::pread(in.fd, out.data(), out.size(), start);
+        out.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        return false;
+    });
+    return found;
 }
 
 void unpackarchive(const std::string& archive, const std::string& destdir)

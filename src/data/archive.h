@@ -47,6 +47,10 @@ struct ArchiveIndex {
     std::string problem;
 };
 ArchiveIndex indexarchive(const std::string& archive);
+// The data of the first lump called name (lower case) in an archive, at most
+// most bytes; false when the archive has no such lump or cannot be read. The
+// walk stops at that lump.
+bool readarchivelump(const std::string& archive, const std::string& name, size_t most, std::string& out);
 
 // The long title of a game: record `record` (0 the title, 1 the about line) of
 // a browse.txt file of 40-byte records, word 0 a length clamped to 0..38 and

@@ -170,10 +170,6 @@ bool mapcommands(int32_t id)
         writeword(workfile("dt1.tmp"), enemywords, std::clamp(a, 0, std::max(gen.get(36), 0)),
                   std::clamp(b, 0, enemywords - 1), c);
         return true;
-    case cmd::showmapoverview:
-        // The overview is one of the main menu's screens, which do not exist yet.
-        debuglog("showmapoverview: the map overview is not built yet");
-        return true;
     default: return false;
     }
 }

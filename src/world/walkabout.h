@@ -44,6 +44,7 @@ struct WalkState {
     bool movedthisframe[4] = {false, false, false, false};
     int fadein = 0;           // fade-in countdown (the main loop's)
     int encountercountdown = 0;
+    int lastformationslot = 0;   // 0-19, where the last encounter's search stopped
     bool afterbattle = false;
     WorldRequests req;
 

@@ -17,7 +17,9 @@ inline void buildfixture(const std::string& name, const std::filesystem::path& w
     fs::path src = work / name;
     fs::copy(fs::path(VD_FIXTURES_DIR) / name, src, fs::copy_options::recursive);
     fs::create_directories(src / "art");
-    for (const char* f : {"palette.txt", "tileset.png", "hero.png", "elder.png", "child.png"})
+    for (const char* f : {"palette.txt", "tileset.png", "hero.png", "elder.png", "child.png", "battlefield.png",
+                          "hero-battle.png", "bat.png", "slime.png", "sword.png", "slash.png", "sparkle.png",
+                          "flame.png", "boom.png"})
         fs::copy_file(fs::path(VD_SOURCE_DIR) / "games/demo/art" / f, src / "art" / f);
     std::string cmd = std::string(VD_KIT) + " build " + src.string() + " -o " + rpg.string() + " > " +
                       (work / "kit.out").string() + " 2>&1";

@@ -159,19 +159,16 @@ TEST_F(Player, SecondCopyReportsAlreadyRunningAndTouchesNothing)
     EXPECT_FALSE(fs::exists(cwd / "s.json"));
 }
 
-TEST_F(Player, NoGameIsAUsageFailure)
+// Game arguments that name no game are refused (with none at all the file
+// browser opens: test_browser_e2e.cpp); a directory without a game ends the
+// search.
+TEST_F(Player, ADirectoryWithoutAGameEndsTheSearch)
 {
-    RunResult r = run({"--headless", "--frames", "0"});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("no game to play"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Usage:"), std::string::npos);
-    EXPECT_FALSE(fs::exists(working));
-
-    // A directory without a game ends the search too.
     fs::create_directories(cwd / "empty");
     tinyarchive();
-    r = run({"--headless", "--frames", "0", "empty", "tiny.rpg"});
+    RunResult r = run({"--headless", "--frames", "0", "empty", "tiny.rpg"});
     EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(fs::exists(working));
 }
 
 TEST_F(Player, OwnOptions)

@@ -244,6 +244,6 @@ TEST(KitMap, HighestMapNumberGoesToGeneralData)
         ctx.out.add("demo.gen", generaldatalump(words));
         buildworld(ctx);
         const Bytes& gen = ctx.out.lumps["demo.gen"];
-        EXPECT_EQ(gen[7] | (gen[8] << 8), given == 0 ? 1 : 7);   // the demo's islet is map 1
+        EXPECT_EQ(gen[7] | (gen[8] << 8), given == 0 ? 2 : 7);   // the demo's fields are map 2
     }
 }

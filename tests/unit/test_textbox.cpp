@@ -242,8 +242,8 @@ TEST(TextBoxKit, DemoSourcesEncode)
         return json::parse(f);
     };
     Bytes say = encodetextboxes(load("textboxes.json"), itemnames(std::string(VD_SOURCE_DIR) + "/games/demo"));
-    EXPECT_EQ(say.size(), 19u * 400);   // boxes 0 to 18
+    EXPECT_EQ(say.size(), 42u * 400);   // boxes 0 to 41
     EXPECT_EQ(say[400 + 348] & 1, 1);   // box 1 asks its question
     EXPECT_EQ(encodevehicles(load("vehicles.json")).size(), 2u * 80);
-    EXPECT_EQ(encodeitems(load("items.json")).size(), 3u * 200);
+    EXPECT_EQ(encodeitems(load("items.json")).size(), 9u * 200);
 }

@@ -391,6 +391,8 @@ def main():
     framesheet("griffin.png", griffin)
     framesheet("dog.png", dog)
     framesheet("signpost.png", signpost)
+    import battleart
+    battleart.main()
 
 
 if __name__ == "__main__":

@@ -24,6 +24,9 @@
   (setvar visits 0)
   (setmoney 100)
   (getitem 0 3)
+  (getitem 6 1)       ; a sword, a tunic and a cap for the equipment menu
+  (getitem 7 1)
+  (getitem 8 1)
   (setvar welcome 1)
   ; timer 0: 60 seconds at 18 ticks each, runs script 4, shown in string
   ; slot 0 at the foot of the screen, clear of the text boxes at the top

@@ -1,7 +1,7 @@
 // Saving and loading a full slot against plain file work on the same 60,000
 // bytes in the same run, alternating, 1,000 times each: a save (the whole
-// file through a flushed temporary file, renamed, the directory flushed)
-// against writing the bytes and flushing them; a load (read, checked, put
+// file written into the flushed spare beside it, swapped in, the directory
+// flushed) against writing the bytes and flushing them; a load (read, checked, put
 // into the game) against reading the bytes. Medians per operation and the
 // ratios are printed last.
 #include "gamefixture.h"
@@ -99,10 +99,10 @@ int main(int argc, char** argv)
         read.push_back(since(t));
     }
     const double ms = median(save), mw = median(write), ml = median(load), mr = median(read);
-    std::printf("save (whole file, flushed, renamed, directory flushed): median %.3f ms\n", ms);
-    std::printf("plain write + fsync of %zu bytes:                       median %.3f ms\n", bytes.size(), mw);
-    std::printf("load (read, checked, into the game):                    median %.3f ms\n", ml);
-    std::printf("plain read of %zu bytes:                                median %.3f ms\n", bytes.size(), mr);
+    std::printf("save (whole file, flushed, swapped in, directory flushed): median %.3f ms\n", ms);
+    std::printf("plain write + fsync of %zu bytes:                          median %.3f ms\n", bytes.size(), mw);
+    std::printf("load (read, checked, into the game):                       median %.3f ms\n", ml);
+    std::printf("plain read of %zu bytes:                                   median %.3f ms\n", bytes.size(), mr);
     std::printf("save / plain write: %.2f (goal at most 1.2); load: %.3f ms (goal under 0.5), load / plain read: %.1f\n",
                 ms / mw, ml, ml / mr);
     return 0;

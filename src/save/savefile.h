@@ -1,7 +1,8 @@
 // The save file: fixed-size slots of two 30000-byte records each, 60000 × s
 // bytes into the file, the file only as long as the highest slot written.
-// Every write replaces the whole file through a flushed temporary file, so a
-// crash or a full disk never tears a slot or loses the old file.
+// Every write replaces the whole file through a flushed file beside it
+// (platform::replacefile), so a crash or a full disk never tears a slot or
+// loses the old file.
 #pragma once
 
 #include <array>

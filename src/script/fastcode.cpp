@@ -57,14 +57,20 @@ public:
         std::sort(consts_.begin(), consts_.end());
         consts_.erase(std::unique(consts_.begin(), consts_.end()), consts_.end());
         out.consts = consts_;
+        std::copy_n(consts_.begin(), std::min<size_t>(consts_.size(), out.head.size()), out.head.begin());
         const int32_t k = static_cast<int32_t>(consts_.size());
         next_ = maxtemp_ = k;
         out_ = &out;
         const int32_t result = node(root);
         emit(vm::halt, 0, result);
-        out.frame = maxtemp_;
+        // At least the four slots pushframe copies the first constants into.
+        out.frame = std::max<int32_t>(maxtemp_, static_cast<int32_t>(out.head.size()));
         out.maxlocal = maxlocal_;
         out.heaplimit = heapcells - maxlocal_;
+        // A called body runs only once its instance has room for the
+        // script's locals as well, so the limit may say so too: a call then
+        // checks both at once.
+        if (body_) out.heaplimit = std::max(0, std::min(out.heaplimit, heapcells - c_.localcount));
         out.polls = inner(root);
         return ok_ && maxtemp_ < 4096;
     }
@@ -475,47 +481,31 @@ VD_INLINE int32_t* pushframe(const FastCode& k)
 {
     int32_t* T = framepool.data() + framesp;
     framesp += static_cast<size_t>(k.frame);
-    const int32_t* c = k.consts.data();
-    const size_t n = k.consts.size();
-    if (n <= 4) {
-        T[0] = c[0];   // there is always the constant 0
-        if (n > 1) T[1] = c[1];
-        if (n > 2) T[2] = c[2];
-        if (n > 3) T[3] = c[3];
-    } else {
-        std::copy(k.consts.begin(), k.consts.end(), T);
-    }
+    // The first four slots in one copy (the frame always has them); most
+    // scripts have no more constants than that.
+    std::memcpy(T, k.head.data(), sizeof k.head);
+    if (k.consts.size() > k.head.size()) std::copy(k.consts.begin() + 4, k.consts.end(), T + 4);
     pollclose(k.polls);
     return T;
 }
 
-// startscript's work for a cached script started on top without suspending
-// its caller, with its arguments stored; anything out of the ordinary (no
-// such script cached, no instance or heap left) goes to startscript, which
-// says what went wrong.
-// hint is the slot the script was found in last time.
-VD_INLINE bool quickstart(int32_t id, const int32_t* args, int32_t n, int32_t& hint)
+// What startscript does to start cached script e (in slot) as instance top
+// without suspending its caller, its arguments stored, once every check has
+// passed: the counts the cache evicts by, a fresh instance record, its
+// locals.
+VD_INLINE void enterinstance(CachedScript& e, int slot, int top, int32_t id, const int32_t* args, int32_t n)
 {
-    const int top = topscript + 1;
-    if (id == 0 || top < 0 || top >= maxinstances) return false;
-    int slot = hint;
-    if (slot < 0 || slot >= cacheslots || scriptcache[static_cast<size_t>(slot)].id != id) slot = hint = findcachedscript(id);
-    if (slot < 0) return false;
-    CachedScript& e = scriptcache[static_cast<size_t>(slot)];
     ScriptInstance& s = scriptinsts[static_cast<size_t>(top)];
     const int32_t base = s.heapbase;
-    const int64_t nextbase = static_cast<int64_t>(base) + e.localcount;
-    if (base < 0 || nextbase > heapcells - 1) return false;
     ++e.timesstarted;
     e.lastused = ++usageclock;
     // Every field as a fresh instance has it (written one by one: the
     // compiler would make a library call of clearing the whole record).
     s.slot = slot;
-    s.heapbase = base;
     s.state = scriptstate::read;
     s.ptr = s.ret = s.kind = s.value = s.argc = s.argn = s.depth = s.waitarg = 0;
     s.id = id;
-    scriptinsts[static_cast<size_t>(top) + 1].heapbase = static_cast<int32_t>(nextbase);
+    scriptinsts[static_cast<size_t>(top) + 1].heapbase = base + e.localcount;
     // The locals start at 0 and the first of them take the arguments.
     // (Written out for the few locals most scripts have: a loop here costs
     // more than the call's own work.)
@@ -534,6 +524,24 @@ VD_INLINE bool quickstart(int32_t id, const int32_t* args, int32_t n, int32_t& h
     for (int32_t i = e.localcount; i < given; ++i) writeheap(static_cast<int64_t>(base) + i, args[i]);
     ++e.running;
     topscript = top;
+}
+
+// startscript's work for a cached script started on top without suspending
+// its caller, with its arguments stored; anything out of the ordinary (no
+// such script cached, no instance or heap left) goes to startscript, which
+// says what went wrong.
+// hint is the slot the script was found in last time.
+VD_INLINE bool quickstart(int32_t id, const int32_t* args, int32_t n, int32_t& hint)
+{
+    const int top = topscript + 1;
+    if (id == 0 || top < 0 || top >= maxinstances) return false;
+    int slot = hint;
+    if (slot < 0 || slot >= cacheslots || scriptcache[static_cast<size_t>(slot)].id != id) slot = hint = findcachedscript(id);
+    if (slot < 0) return false;
+    CachedScript& e = scriptcache[static_cast<size_t>(slot)];
+    const int32_t base = scriptinsts[static_cast<size_t>(top)].heapbase;
+    if (base < 0 || static_cast<int64_t>(base) + e.localcount > heapcells - 1) return false;
+    enterinstance(e, slot, top, id, args, n);
     return true;
 }
 
@@ -693,12 +701,17 @@ int32_t run(const FastCode& code, int32_t* T, int32_t* L, ScriptInstance& inst)
 #undef VD_UNLESS
 #undef VD_UNLESS_FORM
 
-l_exitret:
-    s->ret = get(ip->a);
-    goto l_halt;
+l_exitret: {
+    const int32_t v = get(ip->a);
+    s->ret = v;
+    if (callframetop == bottom) return v;
+    goto l_return;
+}
 l_halt: {
     const int32_t v = get(ip->a);
     if (callframetop == bottom) return v;
+}
+l_return: {
     // A called body ends: its caller goes on after the call.
     framesp -= static_cast<size_t>(k->frame);
     const CallFrame& f = callframes[static_cast<size_t>(--callframetop)];
@@ -795,7 +808,31 @@ l_command: {
 l_call: {
     std::array<int32_t, maxcommandargs> v;
     const int32_t n = ip->b;
-    for (int32_t i = 0; i < n; ++i) v[static_cast<size_t>(i)] = get(k->argv[static_cast<size_t>(ip->a + i)]);
+    const int32_t* given = k->argv.data() + ip->a;
+    if (n == 1) v[0] = get(given[0]);   // most calls pass one argument
+    else
+        for (int32_t i = 0; i < n; ++i) v[static_cast<size_t>(i)] = get(given[i]);
+    // The usual call, checked all at once: the script still in the slot it
+    // was found in last time with its body compiled (an empty slot has no
+    // body, so id 0 never passes), an instance free, and room for its locals
+    // and frame. It does what quickstart and the entry below do.
+    if (const uint32_t slot = static_cast<uint32_t>(ip->hint), top = static_cast<uint32_t>(topscript + 1);
+        slot < cacheslots && top < maxinstances && callframetop < maxcallframes) {
+        CachedScript& e = scriptcache[slot];
+        const FastCode* body = e.bodyfast;
+        ScriptInstance& callee = scriptinsts[top];
+        if (body && e.id == ip->c && static_cast<uint32_t>(callee.heapbase) < static_cast<uint32_t>(body->heaplimit) &&
+            framesp + static_cast<size_t>(body->frame) <= framepool.size()) {
+            enterinstance(e, static_cast<int>(slot), static_cast<int>(top), ip->c, v.data(), n);
+            callframes[static_cast<size_t>(callframetop++)] = CallFrame{ip, k, T, L, s};
+            T = pushframe(*body);
+            k = body;
+            L = heap.data() + callee.heapbase;
+            s = &callee;
+            ip = k->ins.data();
+            goto *labels[ip->op];
+        }
+    }
     if (callframetop < maxcallframes && quickstart(ip->c, v.data(), n, ip->hint)) {
         ScriptInstance& callee = scriptinsts[static_cast<size_t>(topscript)];
         const CachedScript& calleecode = scriptcache[static_cast<size_t>(callee.slot)];

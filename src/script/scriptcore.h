@@ -44,9 +44,12 @@ struct FastCode {
     std::vector<FastIns> ins;
     std::vector<int32_t> argv;     // operand lists of commands, operators and calls
     std::vector<int32_t> consts;   // the frame's first slots
+    std::array<int32_t, 4> head{};   // the first four of consts, 0 past its end
     int32_t frame = 0;             // constants + temporaries
     int32_t maxlocal = -1;         // highest local cell it touches (-1 none)
-    int32_t heaplimit = 0;         // heapcells - maxlocal: the instance's heap base must lie below
+    // heapcells - maxlocal: the instance's heap base must lie below (for a
+    // called body, low enough to leave room for the script's locals too).
+    int32_t heaplimit = 0;
     int32_t polls = 0;             // nodes counted towards the close poll on entry
 };
 

@@ -20,12 +20,12 @@ struct MenuDemo : ::testing::Test {
 
     void SetUp() override { fs::create_directories(temp); }
 
-    // A new game (title, welcome box), then each key pressed for one frame,
-    // two frames apart, from frame 40 on.
-    nlohmann::json play(const std::vector<std::string>& presses)
+    // A new game (title, welcome box, and the keys of `before`), then each
+    // key pressed for one frame, two frames apart, from frame `from` on.
+    nlohmann::json play(const std::vector<std::string>& presses, const std::string& before = "", int from = 40)
     {
-        std::string log = "3 enter\n4\n30 enter\n31\n";
-        int f = 40;
+        std::string log = "3 enter\n4\n30 enter\n31\n" + before;
+        int f = from;
         for (const auto& k : presses) {
             log += std::to_string(f) + " " + k + "\n" + std::to_string(f + 1) + "\n";
             f += 2;
@@ -54,6 +54,18 @@ TEST_F(MenuDemo, EquipASwordThenCastCure)
     EXPECT_EQ(swords, 0) << "the sword left the inventory";
     EXPECT_EQ(tunics, 1) << s["inventory"].dump();
     EXPECT_EQ(s["herostats"][0]["cur"][1], 9) << "Cure's 4 MP, lowered by Mira's focus, from her 12";
+}
+
+TEST_F(MenuDemo, ReorderThePartyOnceBramAndCatoHaveJoined)
+{
+    // The noon scene (as in the demo's own test) leaves the party of three
+    // on the islet; then Order, select Mira, move right, swap her with Bram.
+    const std::string noon = "1145 enter\n1146\n1245 enter\n1246\n";
+    auto s = play({"esc", "down", "down", "down", "down", "enter", "enter", "right", "enter", "esc", "esc"}, noon, 1330);
+    EXPECT_EQ(s["map"], 1);
+    EXPECT_EQ(s["partyslots"][0], 2) << s["partyslots"].dump();
+    EXPECT_EQ(s["partyslots"][1], 1);
+    EXPECT_EQ(s["heronames"][1], "Mira");
 }
 
 } // namespace

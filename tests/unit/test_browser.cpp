@@ -316,9 +316,9 @@ TEST_F(BrowserScreenTest, LettersFindOpeningChoosingAndBackingOut)
     g.writerpg(tree + "sub/good.rpg");
     dir.write("tree/sub/broken.rpg", "not an archive");
     // s finds "spare", s again "sub" (the cursor's own entry is not tried);
-    // Enter opens it; b and Enter try the broken game, which stays; g and
-    // Enter choose the good one.
-    replay("1 s\n2\n3 s\n4\n5 enter\n6\n7 b\n8\n9 enter\n10\n11 g\n12\n13 enter\n14\n");
+    // Enter opens it; b and Enter try the broken game, which stays; g (twice)
+    // and Enter choose the good one.
+    replay("1 s\n2\n3 s\n4\n5 enter\n6\n7 b\n8\n9 enter\n10\n11 g\n12\n13 g\n14\n15 enter\n16\n");
     BrowserScreen s;
     s.path = tree;
     s.gameproblem = [](const std::string& p) { return p.find("broken") != std::string::npos ? "Not a game archive" : ""; };
@@ -349,7 +349,9 @@ TEST_F(BrowserScreenTest, LettersFindOpeningChoosingAndBackingOut)
     EXPECT_EQ(s.answer, "");
     ASSERT_TRUE(until(12));   // the info bar follows a jump in the next frame
     EXPECT_EQ(s.info, "a game");
-    EXPECT_FALSE(until(13));
+    ASSERT_TRUE(until(13));   // g again: the only entry with g keeps the cursor
+    EXPECT_EQ(at(), "good.rpg");
+    EXPECT_FALSE(until(15));
     EXPECT_EQ(s.answer, tree + "sub/good.rpg");
 }
 

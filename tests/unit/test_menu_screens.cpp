@@ -2,6 +2,7 @@
 // confirmation's walk, the main menu's wrap and volume, the word editor.
 #include "menus/menus.h"
 #include "menus/quitconfirm.h"
+#include "menus/statusscreen.h"
 #include "menus/wordeditor.h"
 
 #include "unit/menutesting.h"
@@ -65,6 +66,21 @@ TEST_F(MenuScreens, WordEditorStaysWithinTheArrayAndTogglesBits)
     EXPECT_EQ(frames(e, 40), 22);
     EXPECT_EQ(e.index, 20) << "the highest index is the array's last word";
     EXPECT_EQ(words[20], 32767) << "5, then 1024 with bit 10, typed on past the top: held at 32767";
+}
+
+TEST_F(MenuScreens, StatusPagesWrapAndTheElementListScrollsToItsEnd)
+{
+    herobits[0][0] = 0x1fff;   // 13 elemental lines
+    keys("0\n1 down\n2\n3 down\n4\n5 down\n6\n7 down\n8\n9 enter\n10\n11 enter\n12\n13 enter\n14\n15 esc\n");
+    StatusScreen st(0);
+    startscreen(st);
+    EXPECT_EQ(frames(st, 9), 9);
+    EXPECT_EQ(st.lines.size(), 13u);
+    EXPECT_EQ(st.scroll, 2) << "13 lines, 11 shown";
+    EXPECT_EQ(frames(st, 2), 2);
+    EXPECT_EQ(st.pageno, 1);
+    EXPECT_EQ(frames(st, 40), 4);
+    EXPECT_EQ(st.pageno, 0) << "three presses of use go round to the first page; page 2 renames only when allowed";
 }
 
 } // namespace

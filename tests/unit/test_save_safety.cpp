@@ -145,3 +145,58 @@ TEST(SaveFilePlace, UnwritableGameDirectoryFallsBackToTheDataDirectory)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> filesin(const std::filesystem::path& dir)
+{
+    std::vector<std::string> out;
+    for (auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Replacing a file again and again through the spare: each time the file
+// holds exactly the new bytes whatever size the spare had, keeps the mode
+// it was given, and only the file and its hidden spare are left.
+TEST(ReplaceFile, RepeatedReplacementsGoThroughTheSpare)
+{
+    TempDir dir;
+    const std::string path = (dir / "game.sav").string();
+    std::string why;
+    for (size_t size : {5000u, 60000u, 10u, 0u, 120000u, 7u}) {
+        Bytes bytes(size);
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + size);
+        ASSERT_TRUE(platform::replacefile(path, bytes, why)) << why;
+        EXPECT_TRUE(readfilebytes(path) == bytes) << "size " << size;
+        if (size == 10) ::chmod(path.c_str(), 0600);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(filesin(dir.path), (std::vector<std::string>{".game.sav.spare", "game.sav"}));
+}
+
+// A spare that is a link to some other file is never written through: the
+// other file stays as it was and the save still happens.
+TEST(ReplaceFile, ASpareThatIsALinkIsLeftAlone)
+{
+    for (bool symbolic : {true, false}) {
+        TempDir dir;
+        const std::string path = (dir / "game.sav").string();
+        const std::string other = (dir / "other.txt").string();
+        const Bytes keep{'k', 'e', 'e', 'p'};
+        writefilebytes(other, keep);
+        writefilebytes(path, Bytes{'o', 'l', 'd'});
+        const std::string spare = platform::sparefilename(path);
+        if (symbolic) std::filesystem::create_symlink(other, spare);
+        else std::filesystem::create_hard_link(other, spare);
+        std::string why;
+        const Bytes bytes(3000, 9);
+        ASSERT_TRUE(platform::replacefile(path, bytes, why)) << why;
+        EXPECT_TRUE(readfilebytes(path) == bytes) << (symbolic ? "symbolic" : "hard");
+        EXPECT_TRUE(readfilebytes(other) == keep) << (symbolic ? "symbolic" : "hard");
+    }
+}
+
+} // namespace

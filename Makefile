@@ -5,6 +5,7 @@
 #   make uninstall       remove what the last install put there
 #   make bench           build optimised benchmarks and print their ratios
 #   make fuzz            build the libFuzzer targets with clang and run each briefly
+#   make fuzz-long       run each libFuzzer target up to ten million executions
 
 BUILD      ?= build
 PLAYBUILD  ?= build/play
@@ -80,10 +81,27 @@ bench: deps
 	cmake --build $(BENCHBUILD) -j $(JOBS)
 	BENCHBUILD=$(BENCHBUILD) ./bench/run.sh
 
-fuzz: deps
+# make fuzz: every target for FUZZ_SECONDS on FUZZ_JOBS workers, then a table
+# (executions, coverage, findings). make fuzz-long: every target until
+# FUZZ_LONG_RUNS executions or FUZZ_LONG_SECONDS, the table also written to
+# $(FUZZBUILD)/report.txt. FUZZ_TARGETS="fuzz_a fuzz_b" picks targets and order.
+FUZZ_JOBS ?= 4
+FUZZ_LONG_RUNS ?= 10000000
+FUZZ_LONG_SECONDS ?= 3600
+FUZZ_TARGETS ?=
+.PHONY: fuzz-build fuzz-long
+
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DVD_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FUZZBUILD) -j $(JOBS)
-	FUZZBUILD=$(FUZZBUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) ./tests/fuzz/run.sh
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzztargets
+
+fuzz: fuzz-build
+	FUZZBUILD=$(FUZZBUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" \
+	  ./tests/fuzz/run.sh
+
+fuzz-long: fuzz-build
+	FUZZBUILD=$(FUZZBUILD) FUZZ_SECONDS=$(FUZZ_LONG_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_RUNS=$(FUZZ_LONG_RUNS) \
+	  FUZZ_TARGETS="$(FUZZ_TARGETS)" FUZZ_REPORT=$(FUZZBUILD)/report.txt ./tests/fuzz/run.sh
 
 clean:
 	rm -rf $(BUILD)

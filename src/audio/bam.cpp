@@ -43,6 +43,7 @@ struct BamConverter {
     std::array<int, 16> repeat;          // -1: unset
     std::array<uint8_t, 16> lastnote{};  // every channel remembers, so a note-off is always well formed
     long returnpos = none;
+    long steplimit = bamsteplimit;
     std::string cut;
 
     // Reserve for the closing delta and end-of-track event.
@@ -96,8 +97,8 @@ struct BamConverter {
         repeat.fill(-1);
         long steps = 0;
         while (pos < size) {
-            if (++steps > bamsteplimit) {
-                stop("more than " + std::to_string(bamsteplimit) + " commands (a loop that never ends?)");
+            if (++steps > steplimit) {
+                stop("more than " + std::to_string(steplimit) + " commands (a loop that never ends?)");
                 break;
             }
             uint8_t cmd = data[pos++];
@@ -177,7 +178,7 @@ void put32(std::vector<uint8_t>& out, uint32_t v)
 }
 } // namespace
 
-bool bamtomidi(const uint8_t* data, std::size_t size, std::vector<uint8_t>& out, std::string& cut)
+bool bamtomidi(const uint8_t* data, std::size_t size, std::vector<uint8_t>& out, std::string& cut, long steplimit)
 {
     out.clear();
     cut.clear();
@@ -185,6 +186,7 @@ bool bamtomidi(const uint8_t* data, std::size_t size, std::vector<uint8_t>& out,
     BamConverter conv;
     conv.data = data;
     conv.size = size;
+    conv.steplimit = steplimit;
     conv.run();
     // The closing event always fits: every event left room for it.
     writevlq(conv.track, conv.delay);

@@ -20,8 +20,10 @@ constexpr uint32_t largestdelta = 0x0FFFFFFF;       // largest 4-byte variable-l
 // Converts BAM bytes to a whole MIDI file in out. False (out empty) when the
 // data does not start with "CBMF". cut receives a description of anything the
 // bounds cut, a truncated command or a value folded into range; empty when
-// the song converted whole.
-bool bamtomidi(const uint8_t* data, std::size_t size, std::vector<uint8_t>& out, std::string& cut);
+// the song converted whole. steplimit bounds the commands carried out; a
+// caller that converts many inputs in a row may ask for a smaller bound.
+bool bamtomidi(const uint8_t* data, std::size_t size, std::vector<uint8_t>& out, std::string& cut,
+               long steplimit = bamsteplimit);
 
 // Writes the MIDI equivalent of the BAM file at inpath to outpath (inpath +
 // ".mid" when outpath is empty). Does nothing when the input is not BAM; cuts

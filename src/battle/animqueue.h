@@ -10,6 +10,7 @@
 class AnimQueue {
 public:
     static constexpr int capacity = 8192;   // entries; a push past it is refused and logged
+    static constexpr int endreserve = 800;  // room an animation keeps for the commands after its last hit
     void push(int32_t v);
     // 0 with one debug-log line when empty.
     int32_t pop();

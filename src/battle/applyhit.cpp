@@ -263,6 +263,16 @@ void playattackheadless(Battle& b)
     // commands of an animation would hold them.
     const auto list = b.targets[static_cast<size_t>(a)];
     const int n = targetcount(b, a);
+    // The animation stops adding hits when its queue is nearly full, and each
+    // hit takes at least two entries (inflict and the target) for every
+    // target: played at once, an attack lands no more hits than that either,
+    // so that tens of thousands of hits on a dozen targets stay bounded.
+    const int most = (AnimQueue::capacity - AnimQueue::endreserve) / (2 * std::max(n, 1));
+    if (b.hits > most) {
+        debuglog("attack " + std::to_string(b.attack.id) + ": " + std::to_string(b.hits) + " hits cut to " +
+                 std::to_string(most));
+        b.hits = most;
+    }
     for (int hit = 0; hit < b.hits && b.attacker == a; ++hit)
         for (int k = 0; k < n && b.attacker == a; ++k) applyhit(b, a, list[static_cast<size_t>(k)]);
     b.attacker = -1;

@@ -23,8 +23,7 @@ constexpr int end = 0, move = 2, place = 3, show = 5, hide = 6, frame = 7, movet
               centre = 18, align = 19, stride = 20, mirror = 21;
 }
 
-// Room kept on the queue for the commands after the last hit.
-constexpr int endreserve = 800;
+constexpr int endreserve = AnimQueue::endreserve;
 
 int rnd(int n) { return static_cast<int>(std::floor(randomreal() * n)); }
 

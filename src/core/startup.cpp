@@ -32,6 +32,7 @@
 #include "util/errors.h"
 #include "util/fileutil.h"
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -149,22 +150,6 @@ void lockgamedir(const std::string& folder)
     }
     session.lockopened = true;
     session.workingdirowned = true;
-}
-
-void loadformationsets()
-{
-    formationsetfreq.fill(0);
-    std::FILE* f = std::fopen(lumppath("efs").c_str(), "rb");
-    if (!f) {
-        debuglog("File not found loading record " + lumppath("efs"));
-        return;
-    }
-    for (int s = 0; s < 255; ++s) {
-        scratch.fill(0);
-        readrecordfrom(scratch.data(), static_cast<int>(scratch.size()), f, 25, s);
-        formationsetfreq[static_cast<size_t>(s)] = scratch[0];
-    }
-    std::fclose(f);
 }
 
 // Steps 4 to 35; a browser session restarts here.
@@ -360,6 +345,25 @@ int endofrun(int code)
 }
 
 } // namespace
+
+void loadformationsets()
+{
+    formationsetfreq.fill(0);
+    std::FILE* f = std::fopen(lumppath("efs").c_str(), "rb");
+    if (!f) {
+        debuglog("File not found loading record " + lumppath("efs"));
+        return;
+    }
+    // One set's 25 words at a time: clearing the whole scratch array for
+    // each of the 255 sets cost 16 MB of writes at every start.
+    std::array<int32_t, 25> set{};
+    for (int s = 0; s < 255; ++s) {
+        set.fill(0);
+        readrecordfrom(set.data(), static_cast<int>(set.size()), f, 25, s);
+        formationsetfreq[static_cast<size_t>(s)] = set[0];
+    }
+    std::fclose(f);
+}
 
 void restartstartup()
 {

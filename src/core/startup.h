@@ -32,3 +32,7 @@ GameLocation locategame(const std::vector<std::string>& args, const std::string&
 std::string systemtempdir(const std::string& cwd);
 // The user's private directory inside it ("veldante-" + uid + "/").
 std::string privatetempdir(const std::string& systemtemp);
+
+// Reads the frequency (word 0) of each of the 255 formation sets of the ".efs"
+// lump into formationsetfreq; a missing lump or record reads as 0.
+void loadformationsets();

@@ -3,13 +3,19 @@
 #include <cstdio>
 
 namespace {
+DebugLogSink sink = nullptr;
 std::function<std::string()> heading;
 }
 
+void setdebuglogsink(DebugLogSink s) { sink = s; }
 void setdebuglogheading(std::function<std::string()> make) { heading = std::move(make); }
 
 void debuglog(const std::string& text)
 {
+    if (sink) {
+        sink(text);
+        return;
+    }
     std::FILE* f = std::fopen("g_debug.txt", "ab");
     if (!f) return;
     if (heading) {

@@ -4,24 +4,15 @@
 #include "gfx/video.h"
 #include "state/session.h"
 
-#include "fuzz/fuzzscratch.h"
-
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <string_view>
+
+#include "fuzz/fuzzscratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    namespace fs = std::filesystem;
-    static const fuzzscratch::Dir scratch("vdfuzzfont");
-    static const fs::path dir = [] {
-        const fs::path& d = scratch.path;
-        session.workingdir = d.string();
-        session.gamebase = (d / "f").string();
-        return d;
-    }();
+    const auto& game = fuzzscratch::newgame();
     if (size < 6) return 0;
     int16_t x, y;
     std::memcpy(&x, data, 2);
@@ -36,10 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     printstr(text, x, y, n & 3);
     edgeprint(text, y, x, 4, 0);
     centretextx(text, x);
-    if (std::FILE* f = std::fopen((dir / "f.stt").c_str(), "wb")) {
-        std::fwrite(data + 6, 1, size - 6, f);
-        std::fclose(f);
-    }
+    game.lump("stt", std::string_view(reinterpret_cast<const char*>(data + 6), size - 6));
     readglobaltext(n, "d", maxlen);
     centerbox(x, y, static_cast<int8_t>(data[4]) * 3, static_cast<int8_t>(data[5]) * 3, data[2] % 17, 1);
     return 0;

@@ -6,26 +6,18 @@
 #include "world/tileanim.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <string_view>
+
+#include "fuzz/fuzzscratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = false;
-    static std::string path;
-    if (!ready) {
-        allocatestate();
-        gen[genword::version] = 6;
-        path = (std::filesystem::temp_directory_path() / ("vdfuzzmap_" + std::to_string(getpid()))).string();
-        ready = true;
-    }
+    const auto& game = fuzzscratch::newgame();
+    gen[genword::version] = 6;
     if (size == 0) return 0;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data + 1, 1, size - 1, f);
-    std::fclose(f);
+    const std::string path = (game.dir.path / "lump").string();
+    game.file("lump", std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     DoorLinks links;
     switch (data[0] % 8) {
     case 0: loadtilemapfile(path); break;
@@ -42,9 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         closefoemap();
         break;
     }
-    // The same bytes as a tile animation program.
-    for (size_t i = 0; i < 40 && i + 1 < size; ++i) tileanimdefs[i] = static_cast<int8_t>(data[1 + i]) * 300;
-    for (int n = 0; n < 4; ++n) animatetiles();
-    std::remove(path.c_str());
+    // The same bytes as the words of a tile animation record, run from the
+    // start of its patterns as a newly loaded map does.
+    tileanimdefs.fill(0);
+    for (auto& field : tileanimstate) field.fill(0);
+    for (size_t i = 0; i < 40 && 2 * i + 2 < size; ++i)
+        tileanimdefs[i] = static_cast<int16_t>(data[1 + 2 * i] | data[2 + 2 * i] << 8);
+    for (int n = 0; n < 16; ++n) animatetiles();
     return 0;
 }

@@ -5,29 +5,16 @@
 #include "world/textbox.h"
 #include "world/walkabout.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzzscratch.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("vd_fuzz_textbox_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    static struct Cleanup {
-        std::filesystem::path d;
-        ~Cleanup() { std::error_code ec; std::filesystem::remove_all(d, ec); }
-    } cleanup{dir};
-    allocatestate();
-    gen.resize(199);
-    resetwalkabout();
-    session.gamebase = (dir / "g").string();
+    fuzzscratch::newgame();
+    gen.resize(GenData::maxwords);
     if (size < 2) return 0;
     int start = static_cast<int8_t>(data[0]);
     int cursor = data[1] & 1;

@@ -1,27 +1,48 @@
-// Scratch space for fuzz targets that work on files.
+// Scratch space and shared rules for the fuzz targets (see README.md here):
+// a bounded debug log, one scratch game directory per process that is
+// emptied before every input, the reset of the process state between
+// inputs, and the splitting of one input into several files.
 #pragma once
 
+#include "state/gamestate.h"
+#include "state/session.h"
+#include "script/scriptengine.h"
+#include "world/walkabout.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace fuzzscratch {
 
-// The debug log goes to the current directory (which holds libFuzzer's
-// relative corpus paths, so it is not changed): each run's lines are cut off
-// again so the log keeps the size it had at the start.
-inline void restoredebuglog()
+// ---------------------------------------------------------------- the log
+// fuzzenv.cpp sends the debug log here for every target: the last lines are
+// kept in memory, each cut to a short length, so that a run of millions of
+// inputs neither grows a file nor slows down. A target may read them.
+constexpr std::size_t keptloglines = 32, keptloglength = 200;
+inline std::vector<std::string>& loglines()
 {
-    namespace fs = std::filesystem;
-    static const bool existed = fs::exists("g_debug.txt");
-    static const std::uintmax_t size = existed ? fs::file_size("g_debug.txt") : 0;
-    std::error_code ec;
-    if (!existed) fs::remove("g_debug.txt", ec);
-    else fs::resize_file("g_debug.txt", size, ec);
+    static std::vector<std::string> lines;
+    return lines;
+}
+inline void keeplogline(const std::string& line)
+{
+    auto& lines = loglines();
+    if (lines.size() >= keptloglines) lines.erase(lines.begin());
+    lines.push_back(line.substr(0, keptloglength));
 }
 
+// Kept for targets written before the log had a sink: with the sink in place
+// there is no log file to cut back, so it does nothing.
+inline void restoredebuglog() {}
+
+// ---------------------------------------------------------------- directories
 // A private temporary directory made on first use and removed with
 // everything in it when the run ends.
 struct Dir {
@@ -38,6 +59,89 @@ struct Dir {
     {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
+    }
+    // Removes everything inside, keeping the directory.
+    void empty() const
+    {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(path, ec)) std::filesystem::remove_all(e.path(), ec);
+    }
+};
+
+inline void writefile(const std::filesystem::path& p, std::string_view bytes)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// ---------------------------------------------------------------- the game
+// The scratch game directory of this process: the session points its working
+// directory, archinym "fz" and game path there, so lumps are read from real
+// files by the same paths the player uses.
+struct Game {
+    Dir dir{"vdfuzzgame"};
+    void lump(const std::string& ext, std::string_view bytes) const { writefile(dir.path / ("fz." + ext), bytes); }
+    void file(const std::string& name, std::string_view bytes) const { writefile(dir.path / name, bytes); }
+};
+
+// Process state back to a new process's, the scratch game directory emptied
+// and the session pointed at it. Call first in every input. The game path
+// changes with each input, so that caches keyed on the game (script names)
+// start empty as they do in a new game.
+inline const Game& newgame()
+{
+    static const Game game;
+    static unsigned long serial = 0;
+    game.dir.empty();
+    clearscriptengine();
+    allocatestate();
+    resetwalkabout();
+    session.workingdir = game.dir.path.string();
+    session.archinym = "fz";
+    session.gamebase = session.workingdir + "/fz";
+    session.gamepath = session.workingdir + "/fz" + std::to_string(++serial) + ".rpg";
+    loglines().clear();
+    return game;
+}
+
+// ---------------------------------------------------------------- inputs
+// One input holds several files one after another, each ended by this word
+// (which every target's dictionary holds). Missing parts are empty.
+constexpr std::string_view cutword = "--vd8<--";
+
+inline std::vector<std::string_view> split(const uint8_t* data, std::size_t size, std::size_t parts)
+{
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string_view> out;
+    while (out.size() + 1 < parts) {
+        std::size_t at = rest.find(cutword);
+        if (at == std::string_view::npos) break;
+        out.push_back(rest.substr(0, at));
+        rest.remove_prefix(at + cutword.size());
+    }
+    out.push_back(rest);
+    out.resize(parts);
+    return out;
+}
+
+// Little-endian 16-bit words of a part, for parameters: past its end reads 0.
+struct Words {
+    std::string_view bytes;
+    std::size_t at = 0;
+    int32_t next()
+    {
+        if (at + 2 > bytes.size()) {
+            at = bytes.size();
+            return 0;
+        }
+        int32_t v = static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
+        at += 2;
+        return v;
+    }
+    int byte()
+    {
+        if (at >= bytes.size()) return 0;
+        return static_cast<uint8_t>(bytes[at++]);
     }
 };
 

@@ -158,6 +158,17 @@ TEST(Bam, BadInputEndsWithClosedBoundedTrack)
     EXPECT_EQ(convert(cbmf({0x10, 0xC8, 0x00})), midifile({0x00, 0x90, 0x48, 0x60, 0x00, 0xFF, 0x2F, 0x00}));
 }
 
+// A caller's smaller command bound cuts where it says, with the notes so far kept.
+TEST(Bam, CallerCommandBound)
+{
+    const Bytes song = cbmf({0x50, 0x10, 0x3C, 0x20, 0x60, 0xFF, 0x00});   // an endless loop of one note
+    Bytes out;
+    std::string cut;
+    ASSERT_TRUE(bamtomidi(song.data(), song.size(), out, cut, 7));
+    EXPECT_EQ(cut, "more than 7 commands (a loop that never ends?)");
+    EXPECT_EQ(out, midifile(cat({mark, on0, off0, on0, off0, end0})));
+}
+
 TEST(Bam, VariableLengthNumbers)
 {
     const std::pair<uint32_t, Bytes> cases[] = {

@@ -1,7 +1,11 @@
 // Around each hit: costs paid by the first inflict even on a miss, item and
 // level-MP uses, tag rules, stealing, erased rewards, retargeting, chains.
 #include "unit/battletesting.h"
+#include "util/debuglog.h"
 #include "world/inventory.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -162,6 +166,42 @@ TEST_F(BattleAttack, ChainsStartAtOnceOrQueueWithTheirDelay)
     b.stats.cur(0, bstat::hp) = 0;
     endattack(b, 0);
     EXPECT_EQ(b.queuedAttack[0], 0);
+}
+
+std::vector<std::string> heardlog;
+void hearlog(const std::string& line) { heardlog.push_back(line); }
+
+// Played at once (no animation hooks), an attack of tens of thousands of hits
+// on two targets lands no more hits than the animation's queue could hold
+// ((8192 - 800) / (2 entries x 2 targets)), and says so; a small count is
+// played in full.
+TEST_F(BattleAttack, HugeHitCountsPlayedAtOnceAreCutAsTheAnimationCutsThem)
+{
+    const int32_t hp = 30000;   // stats are 16-bit
+    auto play = [&](int32_t hits) {
+        putfighter(b, 4, hp);
+        putfighter(b, 5, hp);
+        b.attackcache[7] = makeattack({{atkword::hits, hits}}, {nv, atkbit::exacthits}, 7);
+        b.attacker = 0;
+        b.attackid = 7;
+        b.targets[0].fill(-1);
+        b.targets[0][0] = 4;
+        b.targets[0][1] = 5;
+        ForcedRandom r({}, 0.5);
+        EXPECT_TRUE(beginattack(b));
+        playattackheadless(b);
+        return hp - b.stats.cur(4, bstat::hp);
+    };
+    heardlog.clear();
+    setdebuglogsink(hearlog);
+    const int32_t perhit = play(1);   // attack 0 against defence 0: the least damage, 1
+    ASSERT_EQ(perhit, 1);
+    EXPECT_EQ(play(3), 3 * perhit);
+    EXPECT_EQ(heardlog, std::vector<std::string>{});
+    EXPECT_EQ(play(30000), 1848 * perhit);
+    EXPECT_EQ(hp - b.stats.cur(5, bstat::hp), 1848 * perhit);
+    setdebuglogsink(nullptr);
+    EXPECT_EQ(heardlog, std::vector<std::string>{"attack 7: 30000 hits cut to 1848"});
 }
 
 TEST_F(BattleAttack, AnAttackOnInvisibleTargetsEndsWithoutEffectOrCost)

@@ -147,6 +147,19 @@ TEST_F(SessionFixture, DebugLogAppends)
     EXPECT_EQ(readwhole("g_debug.txt"), "earlier\none\ntwo\n");
 }
 
+// While a sink is set the file is left alone; clearing the sink writes the file again.
+TEST_F(SessionFixture, DebugLogSinkTakesTheLinesInstead)
+{
+    static std::vector<std::string> taken;
+    taken.clear();
+    setdebuglogsink([](const std::string& line) { taken.push_back(line); });
+    debuglog("one");
+    setdebuglogsink(nullptr);
+    debuglog("two");
+    EXPECT_EQ(taken, std::vector<std::string>{"one"});
+    EXPECT_EQ(readwhole("g_debug.txt"), "two\n");
+}
+
 TEST_F(SessionFixture, CrashReportLines)
 {
     testing::internal::CaptureStdout();

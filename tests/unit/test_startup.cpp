@@ -1,12 +1,15 @@
 #include "core/options.h"
 #include "core/startup.h"
 #include "platform/platform.h"
+#include "state/gamestate.h"
 #include "state/runopts.h"
+#include "state/session.h"
 #include "util/fileutil.h"
 
 #include "unit/sessionfixture.h"
 
 #include <csignal>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -149,6 +152,29 @@ TEST(TempDirChoice, FirstVariableNamingADirectory)
         EXPECT_EQ(systemtempdir(d.str()), c.want);
     }
     EXPECT_EQ(privatetempdir("/tmp/"), "/tmp/veldante-" + std::to_string(::getuid()) + "/");
+}
+
+// Word 0 of each 50-byte set is its frequency; a cut-off last set, sets past
+// the file and a missing file read as 0.
+TEST_F(SessionFixture, FormationSetFrequencies)
+{
+    session.archinym = "fs";
+    session.gamebase = session.workingdir + "/fs";
+    formationsetfreq.fill(7);
+    loadformationsets();
+    EXPECT_EQ(formationsetfreq, decltype(formationsetfreq){});
+    std::string efs(50, '\0');
+    efs[0] = 30;
+    efs += std::string(50, '\0');
+    efs += std::string("\xFB\xFF", 2) + std::string(48, '\0');   // -5
+    efs += std::string("\x09\x00", 2);                              // 9, the rest of the set cut off
+    std::ofstream(lumppath("efs"), std::ios::binary) << efs;
+    loadformationsets();
+    EXPECT_EQ(formationsetfreq[0], 30);
+    EXPECT_EQ(formationsetfreq[1], 0);
+    EXPECT_EQ(formationsetfreq[2], -5);
+    EXPECT_EQ(formationsetfreq[3], 0);
+    EXPECT_EQ(formationsetfreq[254], 0);
 }
 
 TEST_F(SessionFixture, CleanWorkingDirDeletesEverythingOutsideFolderMode)

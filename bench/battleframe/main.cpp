@@ -91,6 +91,9 @@ int main()
     std::vector<double> cost, floor;
     cost.reserve(frames);
     int attacks = 0;
+    // Folded over every drawn page, outside the timing: a change meant only to
+    // make the frame faster must leave it as it was.
+    uint64_t sum = 1469598103934665603ull, last = 0;
     for (int f = 0; f < frames; ++f) {
         if (b.attacker < 0) {
             b.attacker = 0;
@@ -105,15 +108,25 @@ int main()
         auto t0 = clk::now();
         battleframe(b, in);
         auto t1 = clk::now();
+        {
+            const Page& pg = vpage(drawpage);
+            uint64_t h = 1469598103934665603ull;
+            for (uint8_t byte : pg) h = (h ^ byte) * 1099511628211ull;
+            last = h;
+            sum = (sum ^ h) * 1099511628211ull;
+        }
+        auto t1b = clk::now();
         copypage(2, drawpage);
         auto t2 = clk::now();
         cost.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        floor.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        floor.push_back(std::chrono::duration<double, std::milli>(t2 - t1b).count());
         if (b.exited) break;
     }
     const double m = median(cost), base = median(floor);
     std::printf("battle frame (4 heroes, 8 enemies, 8-hit attack with caption): %zu frames, %d attacks\n", cost.size(), attacks);
     std::printf("  median %.4f ms a frame; backdrop copy %.4f ms (frame / copy %.1f)\n", m, base, base > 0 ? m / base : 0.0);
+    std::printf("  pages drawn: fingerprint %016llx, last page %016llx\n", static_cast<unsigned long long>(sum),
+                static_cast<unsigned long long>(last));
     std::printf("  ratio to the 55 ms budget: %.5f (goal: 0.15 ms a frame, %s)\n", m / 55.0, m <= 0.15 ? "met" : "not met");
     return 0;
 }

@@ -175,7 +175,9 @@ void drawbattlers(Battle& b, int page)
         const int x0 = static_cast<int>(offset % pagewidth), y0 = static_cast<int>(offset / pagewidth);
         const auto& pals = bview.palettes;
         if (s.d) {
-            std::vector<int32_t> buf(static_cast<size_t>(2 + (w * h + 3) / 4), 0);
+            // Reused from frame to frame: no allocation, and the sprite cache sees the same buffer.
+            static std::vector<int32_t> buf;
+            buf.assign(static_cast<size_t>(2 + (w * h + 3) / 4), 0);
             grabsprite(buf.data(), static_cast<int>(buf.size()), 0, x0, y0, w, h, 3);
             drawspritemirrored(buf.data(), static_cast<int>(buf.size()), 0, pals.data(), static_cast<int>(pals.size()),
                                pal * 16, static_cast<int>(x), static_cast<int>(y), page, true);

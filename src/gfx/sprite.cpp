@@ -89,7 +89,7 @@ void blit(const Decoded& d, int x, int y, int page)
 // the drawing mode. A hit is checked against all of that, so a sprite whose
 // buffer, page bytes or palette changed is decoded afresh, and what is drawn
 // is always what decoding the current data would draw.
-constexpr int64_t cachedbytes = 200;   // sprites up to 400 pixels: walkabouts and smaller
+constexpr int64_t cachedbytes = 2048;   // sprites up to 4096 pixels: walkabouts, battlers and attacks
 constexpr size_t cacheslots = 256;
 
 struct CachedSprite {
@@ -97,7 +97,7 @@ struct CachedSprite {
     bool frompage = false, transparent = false, mirrored = false;
     int w = 0, h = 0;
     std::array<uint8_t, 16> colour{};
-    std::array<uint8_t, cachedbytes * 2> raw{};   // words of a buffer sprite, bytes of a page sprite
+    std::vector<uint8_t> raw;   // words of a buffer sprite, bytes of a page sprite
     size_t rawsize = 0;
     Decoded d;
 };
@@ -128,7 +128,7 @@ const Decoded* cached(size_t hash, bool frompage, int w, int h, const uint8_t* r
     CachedSprite& e = spritecache()[hash % cacheslots];
     if (e.used && e.frompage == frompage && e.w == w && e.h == h && e.transparent == transparent &&
         e.mirrored == mirrored && e.rawsize == rawsize && e.colour == colour &&
-        std::memcmp(e.raw.data(), raw, rawsize) == 0)
+        (rawsize == 0 || std::memcmp(e.raw.data(), raw, rawsize) == 0))
         return &e.d;
     e.used = false;
     if (!decode(e.d)) return nullptr;
@@ -140,7 +140,7 @@ const Decoded* cached(size_t hash, bool frompage, int w, int h, const uint8_t* r
     e.mirrored = mirrored;
     e.colour = colour;
     e.rawsize = rawsize;
-    std::memcpy(e.raw.data(), raw, rawsize);
+    e.raw.assign(raw, raw + rawsize);
     return &e.d;
 }
 

@@ -5,6 +5,7 @@
 #include "state/gamestate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -43,16 +44,24 @@ void printstr(const std::string& text, int x, int y, int page)
     int r0 = std::max(0, -y), r1 = std::min(7, 199 - y);
     auto fg = static_cast<uint8_t>(fgcolour), bg = static_cast<uint8_t>(bgcolour);
     bool background = bgcolour > 0;
+    const unsigned rowmask = ((2u << r1) - 1) & ~((1u << r0) - 1);   // rows r0..r1
     for (size_t i = first; i < text.size(); ++i) {
         const uint8_t* cols = glyphs.data() + 8 * static_cast<unsigned char>(text[i]);
         for (int col = 0; col < 8; ++col, ++cx) {
             if (cx >= pagewidth) return;
             if (cx < 0) continue;
             uint8_t bits = cols[col];
+            if (!background) {
+                // Only the set bits of the visible rows draw.
+                uint8_t* column = p.data() + cx;
+                for (unsigned m = bits & rowmask; m; m &= m - 1)
+                    column[(int64_t(y) + std::countr_zero(m)) * pagewidth] = fg;
+                continue;
+            }
             uint8_t* px = p.data() + (y + r0) * pagewidth + cx;
             for (int r = r0; r <= r1; ++r, px += pagewidth) {
                 if (bits & (1u << r)) *px = fg;
-                else if (background) *px = bg;
+                else *px = bg;
             }
         }
     }

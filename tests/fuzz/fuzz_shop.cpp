@@ -43,23 +43,6 @@
 
 namespace {
 
-constexpr std::string_view cut = "--vd8<--";
-
-std::vector<std::string_view> split(const uint8_t* data, size_t size, size_t parts)
-{
-    std::string_view rest(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string_view> out;
-    while (out.size() + 1 < parts) {
-        const size_t at = rest.find(cut);
-        if (at == std::string_view::npos) break;
-        out.push_back(rest.substr(0, at));
-        rest.remove_prefix(at + cut.size());
-    }
-    out.push_back(rest);
-    out.resize(parts);
-    return out;
-}
-
 struct Params {
     std::string_view bytes;
     size_t at = 0;
@@ -186,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     session.gamepath = session.workingdir + "/fz.rpg";
     session.savefile = session.workingdir + "/fz.sav";
 
-    auto parts = split(data, size, 5);
+    auto parts = fuzzscratch::split(data, size, 5);
     writefile(dir.path / "fz.sho", parts[1]);
     writefile(dir.path / "fz.stf", parts[2]);
     writefile(dir.path / "binsize.bin", parts[3]);

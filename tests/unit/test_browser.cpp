@@ -14,6 +14,7 @@
 #include "state/runopts.h"
 
 #include "gamefixture.h"
+#include "unit/asuser.h"
 #include "unit/freshrun.h"
 #include "unit/tempdir.h"
 
@@ -386,6 +387,58 @@ TEST_F(BrowserScreenTest, DrivesThatCannotBeRead)
     EXPECT_EQ(s.path, dir / "stick/");
     EXPECT_EQ(s.entries[3].kind, browsekind::root);
     EXPECT_EQ(s.entries.back().filename, "stick/");
+}
+
+// Folders and games this user may not read (made unreadable with chmod, and
+// looked at as an ordinary user, since root reads everything): a locked
+// folder is listed and, when opened, says "Directory not readable" with the
+// way back; an archive or game folder that cannot be read keeps its file
+// name as caption.
+TEST_F(BrowserScreenTest, FoldersThatMayNotBeReadAreListedAndSaySo)
+{
+    dir.mkdir("tree/locked");
+    game("locked/inside.rpg", "Inside");
+    game("closed.rpg", "Closed");
+    game("open.rpg", "Open", "readable");
+    GameFixture folder;
+    folder.title = "Sealed";
+    folder.writefolder(tree + "sealed.rpgdir");
+    replay("1 l\n2\n3 enter\n4\n");
+    asuser::handover(dir.path);
+    for (const char* p : {"locked", "closed.rpg", "sealed.rpgdir"})
+        ASSERT_EQ(::chmod((tree + p).c_str(), 0), 0) << p;
+
+    auto show = [](const BrowseListing& l, size_t from) {
+        std::string out = "[" + l.problem + "]";
+        for (size_t i = from; i < l.entries.size(); ++i) {
+            const BrowseEntry& e = l.entries[i];
+            out += " " + e.filename + "=" + e.caption + "/" + e.about + "/" + std::to_string(e.kind);
+        }
+        return out;
+    };
+    const std::string t = tree;
+    VD_AS_USER(seen, [&] {
+        std::string path = t;
+        BrowseListing top = buildlisting(path, false);
+        std::string out = show(top, top.entries.size() - listed(top.entries).size()) + "\n";
+        path = t + "locked/";
+        BrowseListing inner = buildlisting(path, false);
+        out += show(inner, inner.entries.size() - 1) + " " + path + "\n";
+        // The same through the screen: "l" jumps to the locked folder, Enter opens it.
+        BrowserScreen s;
+        s.path = t;
+        startscreen(s);
+        while (framecount() <= 3)
+            if (!runframe(s)) return out + "the screen ended";
+        out += s.path + " [" + s.info + "] " + s.entries.back().filename + " " + s.answer;
+        return out;
+    });
+    for (const char* p : {"locked", "closed.rpg", "sealed.rpgdir"}) ::chmod((tree + p).c_str(), 0755);
+
+    EXPECT_EQ(seen, "[] locked=locked//2 closed.rpg=closed.rpg//3 open.rpg=Open/readable/3 "
+                    "sealed.rpgdir=sealed.rpgdir//3\n"
+                    "[Directory not readable] locked/=locked///1 " + tree + "locked/\n" +
+                    tree + "locked/ [Directory not readable] locked/ ");
 }
 
 // The remembered path: Escape returns nothing, and the next call with an

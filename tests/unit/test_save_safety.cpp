@@ -7,6 +7,7 @@
 #include "save/savefile.h"
 #include "save/savegame.h"
 #include "world/walkabout.h"
+#include "unit/asuser.h"
 
 #include <gtest/gtest.h>
 
@@ -74,15 +75,17 @@ TEST_F(SaveSafety, AFailedWriteKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(walk.notice, "Game saved");
 }
 
-// A directory this user may not write (root may write any, so the test
-// needs an ordinary user).
+// A directory this user may not write: saving and deleting a slot fail,
+// and the old file stays byte for byte.
 TEST_F(SaveSafety, AReadOnlyDirectoryKeepsTheOldFile)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root: every directory can be written";
+    asuser::handover(dir.path);
     ::chmod(dir.path.c_str(), 0555);
-    EXPECT_FALSE(savegame(0));
-    EXPECT_FALSE(deleteslot(2));
+    VD_AS_USER(seen, [] {
+        return std::string(savegame(0) ? "saved" : "not saved") + ", " + (deleteslot(2) ? "deleted" : "not deleted");
+    });
     ::chmod(dir.path.c_str(), 0755);
+    EXPECT_EQ(seen, "not saved, not deleted");
     EXPECT_TRUE(readfilebytes(session.savefile) == oldfile);
 }
 

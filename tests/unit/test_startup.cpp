@@ -6,6 +6,7 @@
 #include "state/session.h"
 #include "util/fileutil.h"
 
+#include "unit/asuser.h"
 #include "unit/sessionfixture.h"
 
 #include <csignal>
@@ -207,14 +208,28 @@ TEST_F(SessionFixture, CleanWorkingDirKeepsTheLockItHoldsBeforeTheGameIsChosen)
     EXPECT_TRUE(workfiles().empty());
 }
 
+// Files of a directory this user may not write cannot be deleted: the error
+// comes out, and the other files are still tried.
 TEST_F(SessionFixture, CleanWorkingDirReportsAFileThatCannotGo)
 {
-    // Files of a directory we may not write cannot be deleted (except by root).
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root: every file can be deleted";
     workfile("a.tmp");
+    workfile("b.tmp");
+    asuser::handover(root.path);
     ::chmod(session.workingdir.c_str(), 0500);
-    EXPECT_THROW(cleanworkingdir(), FileError);
+    VD_AS_USER(seen, [] {
+        try {
+            cleanworkingdir();
+            return std::string("cleaned");
+        } catch (const FileError&) {
+            return std::string("FileError");
+        }
+    });
     ::chmod(session.workingdir.c_str(), 0700);
+    EXPECT_EQ(seen, "FileError");
+    EXPECT_EQ(workfiles(), (std::vector<std::string>{"a.tmp", "b.tmp"}));
+    // The same directory writable again: both go.
+    cleanworkingdir();
+    EXPECT_TRUE(workfiles().empty());
 }
 
 TEST_F(SessionFixture, ExitCleanupRemovesTheDirectoryOnceAndKeepsAFolder)

@@ -20,7 +20,7 @@ FUZZ_SECONDS ?= 30
 PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev \
            nlohmann-json3-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
            clang libclang-rt-14-dev xvfb xauth timgm6mb-soundfont liblua5.4-dev \
-           libpugixml-dev zlib1g-dev libzstd-dev
+           libpugixml-dev zlib1g-dev libzstd-dev evilwm
 
 .PHONY: all deps configure build playbuild play install uninstall test bench fuzz clean
 

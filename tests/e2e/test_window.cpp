@@ -1,6 +1,7 @@
 // A real window under a virtual X server: a known page is presented and the
-// window's pixels are read back. Skipped only where no X server can be
-// started.
+// window's pixels are read back, without a window manager and with one (which
+// decides the window's size in full screen). Skipped only where no X server,
+// or for the managed tests no window manager, can be started.
 #include "gfx/display.h"
 
 #include <chrono>
@@ -11,10 +12,14 @@
 #include "platform/input.h"
 #include "platform/platform.h"
 
+#include "e2e/e2e_util.h"
+#include "gamefixture.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 // After the test framework: the X headers define names it uses.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <fcntl.h>
@@ -26,6 +31,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <ostream>
 #include <string>
 
 extern char** environ;
@@ -90,6 +99,81 @@ struct VirtualX {
 
 VirtualX xserver;
 bool xstarted = false;
+
+// A small window manager on the virtual server, one that carries out
+// full-screen requests. Ready once it has put its check window on the root
+// window, as window managers announce themselves.
+struct WindowManager {
+    pid_t pid = -1;
+    std::string why;
+
+    static bool announced()
+    {
+        Display* dpy = XOpenDisplay(nullptr);
+        if (!dpy) return false;
+        Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
+        bool found = false;
+        if (check != None) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, AnyPropertyType, &type, &format,
+                                   &count, &after, &data) == Success)
+                found = count == 1;
+            if (data) XFree(data);
+        }
+        XCloseDisplay(dpy);
+        return found;
+    }
+    // One try; false when it could not be run or ended at once (as it does
+    // when the server refused its connection, which a busy virtual server
+    // shared with other test processes briefly may).
+    bool tryonce(const std::string& display)
+    {
+        const char* argv[] = {"evilwm", "-display", display.c_str(), nullptr};
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        int rc = posix_spawnp(&pid, "evilwm", &fa, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0) {
+            pid = -1;
+            why = "the window manager evilwm could not be run (make deps installs it)";
+            return false;
+        }
+        for (int i = 0; i < 400; ++i) {   // ten seconds: the machine may be busy
+            if (announced()) return true;
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+                pid = -1;
+                why = "the window manager evilwm ended at once";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        stop();
+        why = "the window manager evilwm did not announce itself";
+        return false;
+    }
+    bool start(const std::string& display)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (tryonce(display)) return true;
+            if (why != "the window manager evilwm ended at once") return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+    void stop()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+};
 
 // Opens the window, trying again for a moment: a virtual X server that many
 // test processes share the machine with can refuse a new connection briefly.
@@ -228,18 +312,13 @@ TEST_F(WindowTest, PresentedPageShowsScaledAtItsOffset)
 }
 
 // What the X server shows on its screen, which is what a person sees: every
-// step'th pixel of the root window (the rest 0), with the screen's size.
-bool screenpixels(std::vector<uint32_t>& out, int& width, int& height, int step)
+// step'th pixel of the rectangle at x, y of the root window (the rest 0).
+bool screenpixels(std::vector<uint32_t>& out, int x0, int y0, int width, int height, int step)
 {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return false;
-    ::Window root = DefaultRootWindow(dpy);
-    XWindowAttributes a{};
-    XGetWindowAttributes(dpy, root, &a);
-    width = a.width;
-    height = a.height;
-    XImage* img = XGetImage(dpy, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
-                            ZPixmap);
+    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x0, y0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!img) {
         XCloseDisplay(dpy);
         return false;
@@ -253,31 +332,59 @@ bool screenpixels(std::vector<uint32_t>& out, int& width, int& height, int step)
     return true;
 }
 
-// The screen shows the page scaled by the largest whole factor that fits,
-// centred, and black around it.
-void expectscreen(const std::vector<uint8_t>& page, const std::array<Rgb, 256>& pal)
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Rect& r)
+{
+    return o << r.w << " x " << r.h << " at " << r.x << "," << r.y;
+}
+
+Rect screenrect()
+{
+    Rect r;
+    if (Display* dpy = XOpenDisplay(nullptr)) {
+        r.w = DisplayWidth(dpy, DefaultScreen(dpy));
+        r.h = DisplayHeight(dpy, DefaultScreen(dpy));
+        XCloseDisplay(dpy);
+    }
+    return r;
+}
+
+// The screen shows, in the rectangle r, the page at scale with its top-left
+// corner at ox, oy of r, and black around it.
+void expectshown(const std::vector<uint8_t>& page, const std::array<Rgb, 256>& pal, const Rect& r, int scale, int ox,
+                 int oy)
 {
     constexpr int step = 3;
     std::vector<uint32_t> px;
-    int w = 0, h = 0;
-    ASSERT_TRUE(screenpixels(px, w, h, step));
-    const int scale = std::max(1, std::min(w / 320, h / 200));
-    const int ox = (w - 320 * scale) / 2, oy = (h - 200 * scale) / 2;
+    ASSERT_TRUE(screenpixels(px, r.x, r.y, r.w, r.h, step));
     int wrong = 0;
-    for (int y = 0; y < h; y += step) {
-        for (int x = 0; x < w; x += step) {
+    for (int y = 0; y < r.h; y += step) {
+        for (int x = 0; x < r.w; x += step) {
             uint32_t expect = 0;
             int px_ = (x - ox) / scale, py = (y - oy) / scale;
             if (x >= ox && y >= oy && px_ < 320 && py < 200) {
                 const Rgb& c = pal[page[static_cast<size_t>(py * 320 + px_)]];
                 expect = (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
             }
-            if (px[static_cast<size_t>(y * w + x)] != expect && wrong++ < 5)
-                ADD_FAILURE() << "screen pixel " << x << "," << y << " is " << std::hex << px[static_cast<size_t>(y * w + x)]
+            if (px[static_cast<size_t>(y * r.w + x)] != expect && wrong++ < 5)
+                ADD_FAILURE() << "screen pixel " << x << "," << y << " is " << std::hex << px[static_cast<size_t>(y * r.w + x)]
                               << " not " << expect;
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// The screen shows the page scaled by the largest whole factor that fits,
+// centred, and black around it.
+void expectscreen(const std::vector<uint8_t>& page, const std::array<Rgb, 256>& pal)
+{
+    const Rect r = screenrect();
+    const int scale = std::max(1, std::min(r.w / 320, r.h / 200));
+    expectshown(page, pal, r, scale, (r.w - 320 * scale) / 2, (r.h - 200 * scale) / 2);
 }
 
 // Full screen without a window manager (as here): the picture fills the
@@ -415,6 +522,238 @@ TEST_F(WindowTest, MouseWarpsToPagePixels)
     if (r.x == -1) GTEST_SKIP() << "the virtual X server gave the window no pointer focus";
     EXPECT_EQ(r.x, 50);
     EXPECT_EQ(r.y, 20);
+}
+
+// The window the window manager looks after (the last one it lists), as the
+// X server has it: its place on the screen and its size.
+bool managedwindow(Rect& r)
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    const ::Window root = DefaultRootWindow(dpy);
+    Atom list = XInternAtom(dpy, "_NET_CLIENT_LIST", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (list != None && XGetWindowProperty(dpy, root, list, 0, 64, False, XA_WINDOW, &type, &format, &count, &after,
+                                           &data) == Success &&
+        count > 0 && format == 32) {
+        const ::Window xw = reinterpret_cast<const unsigned long*>(data)[count - 1];
+        XWindowAttributes a{};
+        ::Window child = 0;
+        if (XGetWindowAttributes(dpy, xw, &a) && XTranslateCoordinates(dpy, xw, root, 0, 0, &r.x, &r.y, &child)) {
+            r.w = a.width;
+            r.h = a.height;
+            found = true;
+        }
+    }
+    if (data) XFree(data);
+    XCloseDisplay(dpy);
+    return found;
+}
+
+// Runs the event pump, as frames do, until the managed window is as wanted
+// (or a second has gone); then gives what it is.
+Rect settledwindow(const std::function<bool(const Rect&)>& wanted)
+{
+    Rect r;
+    for (int i = 0; i < 50; ++i) {
+        platform::pumpevents();
+        if (managedwindow(r) && wanted(r)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    platform::pumpevents();
+    managedwindow(r);
+    return r;
+}
+
+bool wmstarted = false;
+WindowManager wm;
+
+// The same virtual X server with a window manager on it: full-screen
+// requests now go through the manager, which decides the window's size and
+// place, and the picture must follow what the window really got.
+class ManagedWindowTest : public WindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        WindowTest::SetUpTestSuite();
+        if (xstarted) wmstarted = wm.start(xserver.display);
+    }
+    static void TearDownTestSuite()
+    {
+        resetdisplay();
+        wm.stop();
+        WindowTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
+        if (!wmstarted) GTEST_SKIP() << "no window manager could be started (" << wm.why << "), test skipped";
+    }
+};
+
+// In a window the window manager keeps its size: the picture at the zoom
+// and offset. Alt+Enter: the manager makes it the whole screen and the
+// picture is centred there at the largest whole scale; and back. Started
+// full screen (-f): the same.
+TEST_F(ManagedWindowTest, FullScreenIsCentredAndScaledInWhatTheManagerGives)
+{
+    const Rect screen = screenrect();
+    auto isscreen = [&](const Rect& r) { return r == screen; };
+    for (platform::PresentPath path : bothpaths) {
+        SCOPED_TRACE(path == platform::PresentPath::surface ? "window surface" : "texture");
+        ASSERT_TRUE(openon(path, 2));
+        auto page = testpage();
+        auto pal = palette(11);
+        uploadpalette(pal);
+        presentpage(page.data());
+        auto is640 = [](const Rect& r) { return r.w == 640 && r.h == 440; };
+        Rect win = settledwindow(is640);
+        {
+            SCOPED_TRACE("windowed");
+            ASSERT_TRUE(is640(win)) << win;
+            expectshown(page, pal, win, 2, 0, 20);
+        }
+        togglewindowed();
+        win = settledwindow(isscreen);
+        {
+            SCOPED_TRACE("Alt+Enter");
+            ASSERT_EQ(win, screen);
+            expectscreen(page, pal);
+            EXPECT_EQ(platform::pictureplacement().scale, std::min(screen.w / 320, screen.h / 200));
+        }
+        togglewindowed();
+        win = settledwindow(is640);
+        {
+            SCOPED_TRACE("windowed again");
+            ASSERT_TRUE(is640(win)) << win;
+            expectshown(page, pal, win, 2, 0, 20);
+        }
+        stopdisplay();
+
+        resetdisplay();
+        platform::setpresentpath(path);
+        setdisplayoption("zoom", 3);
+        setwindowed(false);
+        std::string why;
+        ASSERT_TRUE(opendisplay(&why)) << why;
+        uploadpalette(pal);
+        presentpage(page.data());
+        win = settledwindow(isscreen);
+        {
+            SCOPED_TRACE("-f");
+            ASSERT_EQ(win, screen);
+            expectscreen(page, pal);
+        }
+        stopdisplay();
+    }
+}
+
+// The real player on the managed server, with no game: the browser, on a
+// folder of one subfolder. Its own --shot of a frame gives the page and
+// colours; the screen, read once that frame is done (the browser's page
+// stays the same from then on), must show that page centred and scaled.
+// Started with -f, and started with -w and then Alt+Enter (the Enter also
+// reaches the browser, where the cursor is on the current folder, so it
+// merely reads the same folder again).
+TEST_F(ManagedWindowTest, ThePlayerFullScreenByOptionAndByAltEnter)
+{
+    const Rect screen = screenrect();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"-f", {"-f"}, ""},
+        {"-w, then Alt+Enter", {"-w"}, "5 alt\n6 alt enter\n7\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::filesystem::path games = dir.path / "games", temp = dir.path / "tmp";
+        std::filesystem::create_directories(games / "maps");
+        std::filesystem::create_directories(temp);
+        std::ofstream(games / "in.log") << "veldante input log 1\n" << c.keys;
+        std::vector<std::string> args{VD_PLAYER};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        for (const char* a : {"--replay", "in.log", "--shot", "40:shot.bmp", "--frames", "1000"}) args.push_back(a);
+
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(games.c_str()) != 0) ::_exit(126);
+            ::setenv("TEMP", temp.c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", temp.c_str(), 1);   // no settings kept from or for other runs
+            ::setenv("HOME", temp.c_str(), 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            int out = ::open("player.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0) ::_exit(126);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(VD_PLAYER, argv.data());
+            ::_exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        // Ends the player however the checks go, so that none is left behind.
+        struct Reaper {
+            pid_t pid;
+            int status = -1;   // the exit status, or minus the signal that killed it
+            int end()
+            {
+                if (pid > 0) {
+                    ::kill(pid, SIGTERM);
+                    int st = 0;
+                    // A player that does not end within ten seconds is killed.
+                    for (int i = 0; ::waitpid(pid, &st, WNOHANG) == 0; ++i) {
+                        if (i == 200) ::kill(pid, SIGKILL);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    }
+                    status = WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
+                    pid = -1;
+                }
+                return status;
+            }
+            ~Reaper() { end(); }
+        } reaper{pid};
+
+        // The shot is written whole once frame 40 is done.
+        const std::string shotpath = (games / "shot.bmp").string();
+        constexpr size_t shotsize = 54 + 1024 + 64000;
+        std::string bmp;
+        for (int i = 0; i < 600 && bmp.size() < shotsize; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            int st = 0;
+            if (::waitpid(pid, &st, WNOHANG) == pid) {
+                reaper.pid = -1;
+                FAIL() << "the player ended early: " << std::ifstream(games / "player.out").rdbuf();
+            }
+            std::error_code ec;
+            if (std::filesystem::file_size(shotpath, ec) >= shotsize) bmp = e2e::readwhole(shotpath);
+        }
+        ASSERT_GE(bmp.size(), shotsize) << "no shot of frame 40";
+        std::vector<uint8_t> page(64000);
+        for (int row = 0; row < 200; ++row)   // bottom row first
+            std::memcpy(page.data() + (199 - row) * 320, bmp.data() + 54 + 1024 + row * 320, 320);
+        std::array<Rgb, 256> pal{};
+        for (size_t i = 0; i < 256; ++i)
+            pal[i] = {static_cast<uint8_t>(bmp[54 + 4 * i + 2]), static_cast<uint8_t>(bmp[54 + 4 * i + 1]),
+                      static_cast<uint8_t>(bmp[54 + 4 * i])};
+
+        Rect win;
+        ASSERT_TRUE(managedwindow(win)) << "the window manager lists no window";
+        EXPECT_EQ(win, screen);
+        expectscreen(page, pal);
+        // SIGTERM ends the player through its own clean-up, with the
+        // shell's status for that signal.
+        EXPECT_EQ(reaper.end(), 128 + SIGTERM);
+    }
 }
 
 } // namespace

@@ -29,11 +29,19 @@ constexpr gid_t gid = 65534;
 // Whether the child must give up root (false: it runs as the test's user).
 inline bool mustdrop() { return ::geteuid() == 0; }
 
+// The tree handed over for the next run (empty: none).
+inline std::filesystem::path& handedover()
+{
+    static std::filesystem::path top;
+    return top;
+}
+
 // Gives a tree made by the test to the user the body will run as, so that
 // it is that user's own (and its owner's permission bits are what count).
-// Nothing to do when the tests do not run as root.
+// Nothing to change when the tests do not run as root.
 inline void handover(const std::filesystem::path& top)
 {
+    handedover() = top;
     if (!mustdrop()) return;
     std::error_code ec;
     ::lchown(top.c_str(), uid, gid);
@@ -49,8 +57,8 @@ struct Outcome {
     std::string why;
 };
 
-// Runs body in a child as an ordinary user. A child that cannot drop root,
-// or dies, gives ran = false with the reason.
+// Runs body in a child as an ordinary user. A child that cannot drop root
+// (or reach the tree handed over), or dies, gives ran = false with the reason.
 inline Outcome run(const std::function<std::string()>& body)
 {
     Outcome r;
@@ -84,6 +92,11 @@ inline Outcome run(const std::function<std::string()>& body)
             if (::setuid(uid) != 0) finish('D', "setuid(65534) failed");
             if (::setuid(0) == 0 || ::geteuid() != uid || ::getegid() != gid)
                 finish('D', "root could be taken back");
+            // A folder above the test's own (a closed TMPDIR) may keep the
+            // ordinary user out of it.
+            const std::filesystem::path& top = handedover();
+            if (!top.empty() && ::access(top.c_str(), X_OK) != 0)
+                finish('D', "uid 65534 cannot reach " + top.string());
         }
         std::string text;
         try {
@@ -96,6 +109,7 @@ inline Outcome run(const std::function<std::string()>& body)
         finish('R', text);
     }
     ::close(fds[1]);
+    handedover().clear();
     std::string got;
     char buf[4096];
     for (;;) {

@@ -656,21 +656,27 @@ TEST_F(ManagedWindowTest, FullScreenIsCentredAndScaledInWhatTheManagerGives)
 // The real player on the managed server, with no game: the browser, on a
 // folder of one subfolder. Its own --shot of a frame gives the page and
 // colours; the screen, read once that frame is done (the browser's page
-// stays the same from then on), must show that page centred and scaled.
-// Started with -f, and started with -w and then Alt+Enter (the Enter also
-// reaches the browser, where the cursor is on the current folder, so it
-// merely reads the same folder again).
+// stays the same from then on, until the next key), must show that page:
+// in a window at the zoom, or full screen centred and scaled. Started with
+// -f; and started with -w, then Alt+Enter long after the first shot (the
+// Enter also reaches the browser, where the cursor is on the current folder,
+// so it merely reads the same folder again).
 TEST_F(ManagedWindowTest, ThePlayerFullScreenByOptionAndByAltEnter)
 {
     const Rect screen = screenrect();
+    struct Check {
+        int frame;
+        bool full;   // full screen, or the 640 x 400 window of zoom 2
+    };
     struct Case {
         const char* name;
         std::vector<std::string> args;
         const char* keys;
+        std::vector<Check> checks;
     };
     const Case cases[] = {
-        {"-f", {"-f"}, ""},
-        {"-w, then Alt+Enter", {"-w"}, "5 alt\n6 alt enter\n7\n"},
+        {"-f", {"-f"}, "", {{40, true}}},
+        {"-w, then Alt+Enter", {"-w", "-z", "2"}, "70 alt\n71 alt enter\n72\n", {{30, false}, {100, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -681,7 +687,11 @@ TEST_F(ManagedWindowTest, ThePlayerFullScreenByOptionAndByAltEnter)
         std::ofstream(games / "in.log") << "veldante input log 1\n" << c.keys;
         std::vector<std::string> args{VD_PLAYER};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        for (const char* a : {"--replay", "in.log", "--shot", "40:shot.bmp", "--frames", "1000"}) args.push_back(a);
+        for (const char* a : {"--replay", "in.log", "--frames", "1000"}) args.push_back(a);
+        for (const Check& k : c.checks) {
+            args.push_back("--shot");
+            args.push_back(std::to_string(k.frame) + ":shot" + std::to_string(k.frame) + ".bmp");
+        }
 
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -723,33 +733,42 @@ TEST_F(ManagedWindowTest, ThePlayerFullScreenByOptionAndByAltEnter)
             ~Reaper() { end(); }
         } reaper{pid};
 
-        // The shot is written whole once frame 40 is done.
-        const std::string shotpath = (games / "shot.bmp").string();
-        constexpr size_t shotsize = 54 + 1024 + 64000;
-        std::string bmp;
-        for (int i = 0; i < 600 && bmp.size() < shotsize; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            int st = 0;
-            if (::waitpid(pid, &st, WNOHANG) == pid) {
-                reaper.pid = -1;
-                FAIL() << "the player ended early: " << std::ifstream(games / "player.out").rdbuf();
+        for (const Check& k : c.checks) {
+            SCOPED_TRACE("frame " + std::to_string(k.frame));
+            // The shot is written whole once its frame is done.
+            const std::string shotpath = (games / ("shot" + std::to_string(k.frame) + ".bmp")).string();
+            constexpr size_t shotsize = 54 + 1024 + 64000;
+            std::string bmp;
+            for (int i = 0; i < 600 && bmp.size() < shotsize; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                int st = 0;
+                if (::waitpid(pid, &st, WNOHANG) == pid) {
+                    reaper.pid = -1;
+                    FAIL() << "the player ended early: " << e2e::readwhole((games / "player.out").string());
+                }
+                std::error_code ec;
+                if (std::filesystem::file_size(shotpath, ec) >= shotsize) bmp = e2e::readwhole(shotpath);
             }
-            std::error_code ec;
-            if (std::filesystem::file_size(shotpath, ec) >= shotsize) bmp = e2e::readwhole(shotpath);
-        }
-        ASSERT_GE(bmp.size(), shotsize) << "no shot of frame 40";
-        std::vector<uint8_t> page(64000);
-        for (int row = 0; row < 200; ++row)   // bottom row first
-            std::memcpy(page.data() + (199 - row) * 320, bmp.data() + 54 + 1024 + row * 320, 320);
-        std::array<Rgb, 256> pal{};
-        for (size_t i = 0; i < 256; ++i)
-            pal[i] = {static_cast<uint8_t>(bmp[54 + 4 * i + 2]), static_cast<uint8_t>(bmp[54 + 4 * i + 1]),
-                      static_cast<uint8_t>(bmp[54 + 4 * i])};
+            ASSERT_GE(bmp.size(), shotsize) << "no shot";
+            std::vector<uint8_t> page(64000);
+            for (int row = 0; row < 200; ++row)   // bottom row first
+                std::memcpy(page.data() + (199 - row) * 320, bmp.data() + 54 + 1024 + row * 320, 320);
+            std::array<Rgb, 256> pal{};
+            for (size_t i = 0; i < 256; ++i)
+                pal[i] = {static_cast<uint8_t>(bmp[54 + 4 * i + 2]), static_cast<uint8_t>(bmp[54 + 4 * i + 1]),
+                          static_cast<uint8_t>(bmp[54 + 4 * i])};
 
-        Rect win;
-        ASSERT_TRUE(managedwindow(win)) << "the window manager lists no window";
-        EXPECT_EQ(win, screen);
-        expectscreen(page, pal);
+            Rect win;
+            ASSERT_TRUE(managedwindow(win)) << "the window manager lists no window";
+            if (k.full) {
+                EXPECT_EQ(win, screen);
+                expectscreen(page, pal);
+            } else {
+                ASSERT_EQ(win.w, 640);
+                ASSERT_EQ(win.h, 400);
+                expectshown(page, pal, win, 2, 0, 0);
+            }
+        }
         // SIGTERM ends the player through its own clean-up, with the
         // shell's status for that signal.
         EXPECT_EQ(reaper.end(), 128 + SIGTERM);

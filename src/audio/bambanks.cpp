@@ -5,7 +5,9 @@
 // "program p" as bank A entry p.
 #include "audio/bam.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 const std::array<uint8_t, 128> bankBprograms = {
     1, 0, 1, 4, 5, 2, 4, 3, 16, 17, 18, 20, 19, 20, 19, 21, 6, 6, 6, 7, 7, 7, 8, 8, 62, 63, 62, 63,
@@ -61,11 +63,22 @@ const std::array<OplInstrument, 128>& bamBankB()
 
 int bamprogram(const uint8_t* definition)
 {
-    const auto& a = bamBankA();
-    for (int p = 0; p < 128; ++p)
-        if (std::memcmp(a[p].data(), definition, 11) == 0) return p;
-    const auto& b = bamBankB();
-    for (int p = 0; p < 128; ++p)
-        if (std::memcmp(b[p].data(), definition, 11) == 0) return bankBprograms[p];
-    return 0;
+    // Both banks in one table sorted by definition, bank A's entry first where
+    // two are equal (as the search in bank order would find it): a song sets
+    // its instruments often, and a binary search is 8 comparisons, not 256.
+    struct Entry {
+        OplInstrument def;
+        int program;
+    };
+    static const std::vector<Entry> table = [] {
+        std::vector<Entry> t;
+        for (int p = 0; p < 128; ++p) t.push_back({bamBankA()[p], p});
+        for (int p = 0; p < 128; ++p) t.push_back({bamBankB()[p], bankBprograms[p]});
+        std::stable_sort(t.begin(), t.end(), [](const Entry& a, const Entry& b) { return a.def < b.def; });
+        return t;
+    }();
+    OplInstrument key;
+    std::memcpy(key.data(), definition, key.size());
+    auto at = std::lower_bound(table.begin(), table.end(), key, [](const Entry& e, const OplInstrument& k) { return e.def < k; });
+    return at != table.end() && at->def == key ? at->program : 0;
 }

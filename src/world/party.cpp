@@ -56,6 +56,7 @@ static void collide(int k)
     if (suspended(suspendbit::npcwalls) || vehiclestate[vehword::transition] != 0) return;
     for (int n = 0; n < npcinstances; ++n) {
         NpcInstance& c = npcs[n];
+        if (c.id == 0) continue;   // an empty slot: most of them
         const NpcDef* d = npcdefof(c);
         if (!d || c.id <= 0 || (*d)[npcword::activation] == 2) continue;
         if (!samedest(c.x, c.y, c.stepx, c.stepy, trailx[e], traily[e], stepx[k], stepy[k])) continue;
@@ -88,6 +89,7 @@ static void stepend()
     if (!suspended(suspendbit::npcwalls) && (!r || vehicleoption(vehopt::steponnpcs))) {
         for (int n = 0; n < npcinstances; ++n) {
             NpcInstance& c = npcs[n];
+            if (c.id == 0) continue;
             const NpcDef* d = npcdefof(c);
             if (!d || c.id <= 0 || (*d)[npcword::activation] != 2 || (r && n == vehiclestate[vehword::npc])) continue;
             if (c.x == trailx[0] && c.y == traily[0]) usenpc(1, n);

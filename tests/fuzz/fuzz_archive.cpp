@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzzmemdir.h"
 #include "fuzz/fuzzscratch.h"
 
 namespace fs = std::filesystem;

@@ -2,6 +2,7 @@
 // folder's file and from an archive's lump, which must all agree.
 #include "data/browsetext.h"
 
+#include "fuzz/fuzzmemdir.h"
 #include "fuzz/fuzzscratch.h"
 
 #include <cstddef>

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzzmemdir.h"
 #include "fuzz/fuzzscratch.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "fuzz/fuzzmemdir.h"
 #include "fuzz/fuzzscratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

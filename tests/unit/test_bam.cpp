@@ -197,6 +197,16 @@ TEST(Bam, BankEntriesAreDistinctSoEachDefinitionHasOneProgram)
     EXPECT_EQ(seen.size(), 256u);
     for (int p = 0; p < 128; ++p) EXPECT_EQ(bamprogram(bamBankA()[p].data()), p);
     for (int p = 0; p < 128; ++p) EXPECT_EQ(bamprogram(bamBankB()[p].data()), bankBprograms[p]);
+    // A definition one byte away from an entry (in its first or last byte)
+    // that is no entry itself is no instrument.
+    for (const auto& d : seen)
+        for (int at : {0, 10}) {
+            OplInstrument near = d;
+            near[at] = static_cast<uint8_t>(near[at] + 1);
+            if (!seen.count(near)) {
+                EXPECT_EQ(bamprogram(near.data()), 0);
+            }
+        }
 }
 
 TEST(Bam, ConvertbamWritesBesideInputOrNothing)

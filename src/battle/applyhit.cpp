@@ -152,7 +152,10 @@ void applyhit(Battle& b, int a, int t)
 {
     if (!isfighter(a) || !isfighter(t)) return;
     const Attack& A = b.attack;
-    tagrule(A, 1);
+    // The moments of the attack's two tag rules, read once for the hit.
+    const int32_t when1 = A.word(atkword::tagrule1 + 1), when2 = A.word(atkword::tagrule2 + 1);
+    auto rules = [&](int when) { if (when1 == when || when2 == when) tagrule(A, when); };
+    rules(1);
     const bool h = resolvehit(b, a, t);
     if (h) {
         if (A.bit(atkbit::eraserewards) && occupiedslot(b, t))
@@ -161,13 +164,13 @@ void applyhit(Battle& b, int a, int t)
             if (cannotrun(b)) b.cannotruntimer = 10;
             else b.fleecounter = 1;
         }
-        tagrule(A, 2);
-        if (b.stats.cur(t, bstat::hp) == 0) tagrule(A, 4);
-        if (stealattempt(b, a, t)) buildusableitems(b);
+        rules(2);
+        if (b.stats.cur(t, bstat::hp) == 0) rules(4);
+        if (A.bit(atkbit::steal) && stealattempt(b, a, t)) buildusableitems(b);
     } else {
-        tagrule(A, 3);
+        rules(3);
     }
-    startdying(b, t);
+    if (b.stats.cur(t, bstat::hp) == 0) startdying(b, t);
     if (b.stats.cur(t, bstat::hp) > 0) {
         b.sprite[static_cast<size_t>(t)].v = 1;
         b.dying[static_cast<size_t>(t)] = 0;

@@ -26,19 +26,26 @@ static uint32_t twist(uint32_t here, uint32_t after, uint32_t far)
 
 // The block is integer work only, so the wider vectors of a processor that
 // has them give the same numbers sooner.
-__attribute__((target_clones("avx2", "default"))) void Twister::refill()
+__attribute__((target_clones("avx2", "default"))) static void twistblock(uint32_t* __restrict state, uint32_t* __restrict out)
 {
-    for (uint32_t k = 0; k < n - m; ++k) state_[k] = twist(state_[k], state_[k + 1], state_[k + m]);
-    for (uint32_t k = n - m; k < n - 1; ++k) state_[k] = twist(state_[k], state_[k + 1], state_[k + m - n]);
-    state_[n - 1] = twist(state_[n - 1], state_[0], state_[m - 1]);
+    constexpr uint32_t n = 624, m = 397;
+    for (uint32_t k = 0; k < n - m; ++k) state[k] = twist(state[k], state[k + 1], state[k + m]);
+    for (uint32_t k = n - m; k < n - 1; ++k) state[k] = twist(state[k], state[k + 1], state[k + m - n]);
+    state[n - 1] = twist(state[n - 1], state[0], state[m - 1]);
     for (uint32_t k = 0; k < n; ++k) {
-        uint32_t z = state_[k];
+        uint32_t z = state[k];
         z ^= z >> 11;
         z ^= (z << 7) & 0x9d2c5680u;
         z ^= (z << 15) & 0xefc60000u;
         z ^= z >> 18;
-        out_[k] = z;
+        out[k] = z;
     }
+}
+
+void Twister::refill()
+{
+    static_assert(n == 624 && m == 397);
+    twistblock(state_, out_);
     next_ = 0;
 }
 

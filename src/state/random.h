@@ -44,6 +44,18 @@ public:
         if (next_ >= n) [[unlikely]] refill();
         return out_[next_++];
     }
+    // Two numbers in a row, as two calls would give them.
+    void pair(uint32_t& first, uint32_t& second)
+    {
+        if (next_ + 2 <= n) [[likely]] {
+            first = out_[next_];
+            second = out_[next_ + 1];
+            next_ += 2;
+        } else {
+            first = (*this)();
+            second = (*this)();
+        }
+    }
 
 private:
     static constexpr uint32_t n = 624, m = 397, upper = 0x80000000u, lower = 0x7fffffffu, matrix = 0x9908b0dfu;
@@ -84,8 +96,8 @@ inline double randomreal()
     // kept below 1), without its long-double arithmetic.
     // hi * 2^32 and lo are both exact in a double, so their sum is the one
     // rounding of the 64-bit number that converting it whole would give.
-    const uint32_t lo = randomdetail::generator();
-    const uint32_t hi = randomdetail::generator();
+    uint32_t lo, hi;
+    randomdetail::generator.pair(lo, hi);
     const double r = (static_cast<double>(hi) * 0x1p32 + static_cast<double>(lo)) * 0x1p-64;
     return r < 1.0 ? r : 0x1.fffffffffffffp-1;   // the largest double below 1
 }

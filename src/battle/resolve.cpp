@@ -59,7 +59,9 @@ int32_t focuscost(int32_t cost, int32_t focus)
     return roundhalfeven(cost - std::floor(cost / (100.0 / focus)));
 }
 
-bool resolvehit(Battle& b, int a, int t)
+// A processor with SSE4.1 rounds in one instruction where the others call the
+// library: the same numbers, without a call at each step of the damage.
+__attribute__((target_clones("sse4.1", "default"))) bool resolvehit(Battle& b, int a, int t)
 {
     if (!isfighter(a) || !isfighter(t)) return false;
     const Attack& A = b.attack;

@@ -152,22 +152,26 @@ void applyhit(Battle& b, int a, int t)
 {
     if (!isfighter(a) || !isfighter(t)) return;
     const Attack& A = b.attack;
-    tagrule(A, 1);
+    const AttackWords word(A);
+    // The moments of the attack's two tag rules, read once for the hit.
+    const int32_t when1 = word(atkword::tagrule1 + 1), when2 = word(atkword::tagrule2 + 1);
+    auto rules = [&](int when) { if (when1 == when || when2 == when) tagrule(A, when); };
+    rules(1);
     const bool h = resolvehit(b, a, t);
     if (h) {
-        if (A.bit(atkbit::eraserewards) && occupiedslot(b, t))
+        if (word.bit(atkbit::eraserewards) && occupiedslot(b, t))
             for (int w : {enemyw::gold, enemyw::experience, enemyw::dropchance, enemyw::raredropchance}) enemyword(b, t, w) = 0;
-        if (A.bit(atkbit::partyflees)) {
+        if (word.bit(atkbit::partyflees)) {
             if (cannotrun(b)) b.cannotruntimer = 10;
             else b.fleecounter = 1;
         }
-        tagrule(A, 2);
-        if (b.stats.cur(t, bstat::hp) == 0) tagrule(A, 4);
-        if (stealattempt(b, a, t)) buildusableitems(b);
+        rules(2);
+        if (b.stats.cur(t, bstat::hp) == 0) rules(4);
+        if (word.bit(atkbit::steal) && stealattempt(b, a, t)) buildusableitems(b);
     } else {
-        tagrule(A, 3);
+        rules(3);
     }
-    startdying(b, t);
+    if (b.stats.cur(t, bstat::hp) == 0) startdying(b, t);
     if (b.stats.cur(t, bstat::hp) > 0) {
         b.sprite[static_cast<size_t>(t)].v = 1;
         b.dying[static_cast<size_t>(t)] = 0;
@@ -214,8 +218,9 @@ bool beginattack(Battle& b)
         return false;
     }
     bool any = false;
+    const AttackWords word(b.attack);
     for (int k = 0; k < 8; ++k) {
-        b.elements[static_cast<size_t>(k + 1)] = b.attack.bit(atkbit::element0 + k);
+        b.elements[static_cast<size_t>(k + 1)] = word.bit(atkbit::element0 + k);
         any = any || b.elements[static_cast<size_t>(k + 1)];
     }
     b.elements[0] = !any;

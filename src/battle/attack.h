@@ -37,6 +37,21 @@ struct Attack {
     bool valid() const { return id >= 0; }
 };
 
+// An attack's words for a stretch of rules that reads many of them: the
+// record's length is read once, each word is still checked against it.
+struct AttackWords {
+    const int32_t* w;
+    int n;
+    explicit AttackWords(const Attack& A) : w(A.w.data()), n(static_cast<int>(A.w.size())) {}
+    int32_t operator()(int i) const { return i >= 0 && i < n ? w[static_cast<size_t>(i)] : 0; }
+    bool bit(int b) const
+    {
+        if (b < 0 || b >= 96) return false;
+        const int at = b < 64 ? atkword::bits + b / 16 : atkword::bits2 + (b - 64) / 16;
+        return ((*this)(at) >> (b % 16)) & 1;
+    }
+};
+
 // Reads attack n (0-based) from the game's attack files; an attack that does
 // not exist reads as no attack (id -1) with one debug-log line.
 Attack readattack(int n);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -242,7 +243,27 @@ inline bool enemybit(const Battle& b, int f, int bit) { return isenemysprite(f) 
 inline int32_t& enemyword(Battle& b, int f, int w) { return b.enemy[static_cast<size_t>(f - firstenemy)][static_cast<size_t>(w)]; }
 inline int32_t enemyword(const Battle& b, int f, int w) { return b.enemy[static_cast<size_t>(f - firstenemy)][static_cast<size_t>(w)]; }
 inline bool statusinforce(const Battle& b, int f, int k) { return b.stats.cur(f, k) < b.stats.max(f, k); }
+// roundhalfeven(at + size * 0.5) in whole numbers: (2 at + size) / 2 with a
+// half going to the even neighbour.
+inline int32_t harmcentre(int32_t at, int32_t size)
+{
+    const int64_t twice = 2 * static_cast<int64_t>(at) + size;
+    int64_t c = twice >> 1;   // rounds down
+    if (twice & 1) c += c & 1;
+    return static_cast<int32_t>(std::clamp<int64_t>(c, INT32_MIN, INT32_MAX));
+}
 // A fighter's centre, where its harm text floats.
-void harmat(Battle& b, int f, std::string_view text, int colour = 15);
+inline void harmat(Battle& b, int f, std::string_view text, int colour = 15)
+{
+    if (!isfighter(f)) return;
+    HarmText& h = b.harm[static_cast<size_t>(f)];
+    const BattlerSprite& s = b.sprite[static_cast<size_t>(f)];
+    if (text.empty()) h.text.clear();   // most hits blank it first
+    else h.text.assign(text.data(), text.size());
+    h.timer = 7;
+    h.colour = colour;
+    h.x = harmcentre(s.x, s.width);
+    h.y = harmcentre(s.y, s.height);
+}
 // Writes a hit's number into a harm text: "+" first when plus, then the digits.
 void setharmnumber(std::string& text, bool plus, int64_t magnitude);

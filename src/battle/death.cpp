@@ -57,7 +57,9 @@ int enemypass(Battle& b)
     inpass = true;
     spawnedinpass = 0;
     for (int f = firstenemy; f < fighters; ++f) {
-        fallen(b, f);
+        // Only a fighter at 0 HP still in its slot falls: looked at here, so
+        // that the standing and the gone cost no call.
+        if (b.stats.cur(f, bstat::hp) == 0 && occupiedslot(b, f)) fallen(b, f);
         if (b.stats.cur(f, bstat::hp) == 0 || b.sprite[static_cast<size_t>(f)].ignoredForVictory) ++beaten;
     }
     inpass = false;
@@ -76,7 +78,7 @@ void deathpasses(Battle& b)
     if (enemypass(b) > 7) b.outcome = 1;
     int heroes = 0;
     for (int f = 0; f < herofighters; ++f) {
-        fallen(b, f);
+        if (b.stats.cur(f, bstat::hp) == 0) fallen(b, f);
         if (b.stats.cur(f, bstat::hp) == 0) ++heroes;
     }
     if (heroes == 4) b.outcome = 2;

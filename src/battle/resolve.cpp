@@ -11,6 +11,7 @@
 #include "util/debuglog.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -28,16 +29,24 @@ std::string attackname(const Attack& atk)
 // Damage is whole at every step; it is kept in a double to need no overflow
 // guard until it is written to a stat.
 double rnd(double v) { return std::nearbyint(v); }
+// roundhalfeven for the whole damage: nothing to round, only the saturation.
+int32_t whole(double v)
+{
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
 
 // The attack's bits read once for the whole hit: bits 0-63 from words 20-23,
 // 64-95 from words 65-66, as Attack::bit reads them.
 struct AttackBits {
     uint64_t low = 0;
     uint32_t high = 0;
-    explicit AttackBits(const Attack& A)
+    explicit AttackBits(const AttackWords& word)
     {
-        for (int k = 0; k < 4; ++k) low |= static_cast<uint64_t>(A.word(atkword::bits + k) & 0xffff) << (16 * k);
-        high = static_cast<uint32_t>(A.word(atkword::bits2) & 0xffff) | static_cast<uint32_t>(A.word(atkword::bits2 + 1) & 0xffff) << 16;
+        for (int k = 0; k < 4; ++k) low |= static_cast<uint64_t>(word(atkword::bits + k) & 0xffff) << (16 * k);
+        high = static_cast<uint32_t>(word(atkword::bits2) & 0xffff) | static_cast<uint32_t>(word(atkword::bits2 + 1) & 0xffff) << 16;
     }
     bool operator()(int b) const { return b < 64 ? (low >> b) & 1 : (high >> (b - 64)) & 1; }
 };
@@ -50,26 +59,29 @@ int32_t focuscost(int32_t cost, int32_t focus)
     return roundhalfeven(cost - std::floor(cost / (100.0 / focus)));
 }
 
-bool resolvehit(Battle& b, int a, int t)
+// A processor with SSE4.1 rounds in one instruction where the others call the
+// library: the same numbers, without a call at each step of the damage.
+__attribute__((target_clones("sse4.1", "default"))) bool resolvehit(Battle& b, int a, int t)
 {
     if (!isfighter(a) || !isfighter(t)) return false;
     const Attack& A = b.attack;
     const size_t ti = static_cast<size_t>(t), ai = static_cast<size_t>(a);
     BattleStats& st = b.stats;
-    const AttackBits bit(A);
+    const AttackWords word(A);
+    const AttackBits bit(word);
 
     b.previousTargets.set(a, t, true);
     if (bit(atkbit::storetarget)) b.previousTargets.set(a + 12, t, true);
     if (bit(atkbit::forgettargets)) b.previousTargets.clear(a + 12);
 
-    const int style = A.word(atkword::damagestyle);
+    const int style = word(atkword::damagestyle);
     if (style != 4) {
         harmat(b, t, {});
 
         // Hit test.
         int32_t acc = st.cur(a, bstat::aim), dod = st.cur(t, bstat::dodge);
         double m = 0.25;
-        switch (A.word(atkword::aimstyle)) {
+        switch (word(atkword::aimstyle)) {
         case 1: m = 0.5; break;
         case 2: m = 1.0; break;
         case 3: m = 0.0; break;
@@ -92,7 +104,7 @@ bool resolvehit(Battle& b, int a, int t)
 
         // Attack and defence values.
         double att = st.cur(a, bstat::attack), def = st.cur(t, bstat::defence);
-        const int base = A.word(atkword::basestat);
+        const int base = word(atkword::basestat);
         switch (base) {
         case 1: att = st.cur(a, bstat::magic); def = st.cur(t, bstat::will); break;
         case 2: att = st.cur(a, bstat::hp); break;
@@ -106,7 +118,7 @@ bool resolvehit(Battle& b, int a, int t)
             if (base >= 6 && base <= 17) att = st.cur(a, base - 6);
             break;
         }
-        const int defstat = A.word(atkword::basedefence);
+        const int defstat = word(atkword::basedefence);
         if (defstat > 0 && validstat(defstat - 1)) def = st.cur(t, defstat - 1);
         double ma = 1.0, md = 0.5;
         switch (style) {
@@ -116,7 +128,7 @@ bool resolvehit(Battle& b, int a, int t)
         default: break;
         }
 
-        int s = A.word(atkword::targetstat);
+        int s = word(atkword::targetstat);
         if (!validstat(s)) return false;   // logged when the attack was read
         if (bit(atkbit::resetfirst)) st.cur(t, s) = st.max(t, s);
 
@@ -146,8 +158,8 @@ bool resolvehit(Battle& b, int a, int t)
         }
         // D is whole here, so no extra damage leaves it as it is: the division
         // is only done when there is something to add.
-        if (const int32_t extra = A.word(atkword::extradamage)) D = rnd(D + D / 100 * extra);
-        if (!bit(atkbit::novariation)) D = randomrange(roundhalfeven(D), 20);
+        if (const int32_t extra = word(atkword::extradamage)) D = rnd(D + D / 100 * extra);
+        if (!bit(atkbit::novariation)) D = randomrange(whole(D), 20);
         if (bit(atkbit::dividetargets)) D = rnd(D / std::max(targetcount(b, a), 1));
         if (D <= 0) D = bit(atkbit::allowzero) ? 0 : 1;
         if (bit(atkbit::cure)) D = -std::fabs(D);
@@ -157,12 +169,12 @@ bool resolvehit(Battle& b, int a, int t)
         if (bit(atkbit::aimatmp) && s == bstat::hp) s = bstat::mp;
         const int32_t old = st.cur(t, s), aold = st.cur(a, s), tmax = st.max(t, s);
         if (style == 5 || style == 6) {
-            const double p = A.word(atkword::extradamage);
+            const double p = word(atkword::extradamage);
             const double M = tmax, C = old;
             if (bit(atkbit::percentrelative)) D = style == 5 ? rnd(M + M * p / 100) : rnd(C + C * p / 100);
             else D = style == 5 ? rnd(C - M - M * p / 100) : rnd(C - C - C * p / 100);
         }
-        int64_t d = roundhalfeven(D);
+        int64_t d = whole(D);
         if (!bit(atkbit::showonly)) {
             const int32_t cap = gen[genword::damagecap];
             if (cap > 0) d = std::clamp<int64_t>(d, -cap, cap);

@@ -19,36 +19,16 @@
 Battle* activebattle = nullptr;
 LastBattle lastbattle;
 
-// roundhalfeven(at + size * 0.5) in whole numbers: (2 at + size) / 2 with a
-// half going to the even neighbour.
-static int32_t centre(int32_t at, int32_t size)
-{
-    const int64_t twice = 2 * static_cast<int64_t>(at) + size;
-    int64_t c = twice >> 1;   // rounds down
-    if (twice & 1) c += c & 1;
-    return static_cast<int32_t>(std::clamp<int64_t>(c, INT32_MIN, INT32_MAX));
-}
-
-void harmat(Battle& b, int f, std::string_view text, int colour)
-{
-    if (!isfighter(f)) return;
-    HarmText& h = b.harm[static_cast<size_t>(f)];
-    const BattlerSprite& s = b.sprite[static_cast<size_t>(f)];
-    if (text.empty()) h.text.clear();   // most hits blank it first
-    else h.text.assign(text.data(), text.size());
-    h.timer = 7;
-    h.colour = colour;
-    h.x = centre(s.x, s.width);
-    h.y = centre(s.y, s.height);
-}
-
 void setharmnumber(std::string& text, bool plus, int64_t magnitude)
 {
     char buf[24];
     char* p = buf;
     if (plus) *p++ = '+';
     p = std::to_chars(p, buf + sizeof buf, magnitude).ptr;
-    text.assign(buf, p);
+    // Emptied and appended to: a plain copy into the room the text already
+    // has, where assigning would first work out whether the two overlap.
+    text.clear();
+    text.append(buf, static_cast<size_t>(p - buf));
 }
 
 namespace {

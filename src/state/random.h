@@ -2,6 +2,9 @@
 // Tests may put their own source of numbers in its place, so that every
 // branch that draws a number can be forced.
 #pragma once
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -11,11 +14,100 @@ int randint(int n);
 // Uniform integer lo .. hi inclusive (either order).
 int randbetween(int lo, int hi);
 // Uniform real in [0, 1).
-double randomreal();
+inline double randomreal();
 // An integer within +-p percent of a: c = round(a*p/100), floor(r*2c) + a - c.
-int32_t randomrange(int32_t a, int32_t p);
+inline int32_t randomrange(int32_t a, int32_t p);
 
 // A replacement source of reals in [0, 1) (values outside are clamped into
 // it); randint and randbetween draw from it too. An empty function restores
 // the seeded generator.
 void setrandomsource(std::function<double()> source);
+
+// The generator's state and its draw live here so that a battle's thousands
+// of draws a second cost a few instructions each where they are made.
+namespace randomdetail {
+
+// std::mt19937's numbers, drawn faster: the state is kept in 32-bit words, so
+// that the compiler can vectorise the twist, and each block of 624 is tempered
+// in one pass, so that a draw is a load. Seeding and order are the standard
+// engine's, so a seed gives the same game as it always has.
+class Twister {
+public:
+    using result_type = uint32_t;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return 0xffffffffu; }
+
+    explicit Twister(uint32_t s) { seed(s); }
+    void seed(uint32_t s);
+    result_type operator()()
+    {
+        if (next_ >= n) [[unlikely]] refill();
+        return out_[next_++];
+    }
+    // Two numbers in a row, as two calls would give them.
+    void pair(uint32_t& first, uint32_t& second)
+    {
+        if (next_ + 2 <= n) [[likely]] {
+            first = out_[next_];
+            second = out_[next_ + 1];
+            next_ += 2;
+        } else {
+            first = (*this)();
+            second = (*this)();
+        }
+    }
+
+private:
+    static constexpr uint32_t n = 624, m = 397, upper = 0x80000000u, lower = 0x7fffffffu, matrix = 0x9908b0dfu;
+    void refill();
+    uint32_t next_ = n;
+    uint32_t state_[n];
+    uint32_t out_[n];
+};
+
+extern Twister generator;
+// Whether a replacement source is in place, and a draw from it.
+extern bool replacing;
+double replacedreal();
+
+// roundhalfeven(a * p / 100.0) without the division and the library rounding:
+// for |a * p| up to 2^40 the double quotient can neither land on nor cross a
+// half that the exact one does not, so whole-number rounding gives the same.
+double widerangewidth(int32_t a, int32_t p);
+inline double rangewidth(int32_t a, int32_t p)
+{
+    const int64_t n = static_cast<int64_t>(a) * p;
+    constexpr int64_t exact = int64_t{1} << 40;
+    if (n < -exact || n > exact) [[unlikely]] return widerangewidth(a, p);
+    int64_t q = n / 100;
+    const int64_t r = n % 100;   // the sign of n
+    if (r > 50 || (r == 50 && (q & 1))) ++q;
+    else if (r < -50 || (r == -50 && (q & 1))) --q;
+    return static_cast<double>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+}
+
+} // namespace randomdetail
+
+inline double randomreal()
+{
+    if (randomdetail::replacing) [[unlikely]] return randomdetail::replacedreal();
+    // The same numbers as std::uniform_real_distribution<double>(0, 1) on
+    // std::mt19937 (two 32-bit draws, low word first, scaled by 2^-64 and
+    // kept below 1), without its long-double arithmetic.
+    // hi * 2^32 and lo are both exact in a double, so their sum is the one
+    // rounding of the 64-bit number that converting it whole would give.
+    uint32_t lo, hi;
+    randomdetail::generator.pair(lo, hi);
+    const double r = (static_cast<double>(hi) * 0x1p32 + static_cast<double>(lo)) * 0x1p-64;
+    return r < 1.0 ? r : 0x1.fffffffffffffp-1;   // the largest double below 1
+}
+
+inline int32_t randomrange(int32_t a, int32_t p)
+{
+    const double c = randomdetail::rangewidth(a, p);
+    const double x = randomreal() * 2 * c;
+    // floor(x) + a - c is whole and below 2^34, so adding in 64-bit integers
+    // gives what the doubles would; for c >= 0, x >= 0 and floor is truncation.
+    const int64_t down = c >= 0 ? static_cast<int64_t>(x) : static_cast<int64_t>(std::floor(x));
+    return static_cast<int32_t>(std::clamp<int64_t>(down + a - static_cast<int64_t>(c), INT32_MIN, INT32_MAX));
+}

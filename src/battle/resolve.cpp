@@ -5,6 +5,7 @@
 
 #include "world/levels.h"
 #include "util/arith.h"
+#include "util/clones.h"
 #include "state/gamestate.h"
 #include "state/random.h"
 #include "data/records.h"
@@ -61,7 +62,7 @@ int32_t focuscost(int32_t cost, int32_t focus)
 
 // A processor with SSE4.1 rounds in one instruction where the others call the
 // library: the same numbers, without a call at each step of the damage.
-__attribute__((target_clones("sse4.1", "default"))) bool resolvehit(Battle& b, int a, int t)
+VD_CLONES("sse4.1") bool resolvehit(Battle& b, int a, int t)
 {
     if (!isfighter(a) || !isfighter(t)) return false;
     const Attack& A = b.attack;

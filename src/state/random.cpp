@@ -1,6 +1,7 @@
 #include "state/random.h"
 
 #include "util/arith.h"
+#include "util/clones.h"
 
 #include <algorithm>
 #include <climits>
@@ -26,7 +27,7 @@ static uint32_t twist(uint32_t here, uint32_t after, uint32_t far)
 
 // The block is integer work only, so the wider vectors of a processor that
 // has them give the same numbers sooner.
-__attribute__((target_clones("avx2", "default"))) static void twistblock(uint32_t* __restrict state, uint32_t* __restrict out)
+VD_CLONES("avx2") static void twistblock(uint32_t* __restrict state, uint32_t* __restrict out)
 {
     constexpr uint32_t n = 624, m = 397;
     for (uint32_t k = 0; k < n - m; ++k) state[k] = twist(state[k], state[k + 1], state[k + m]);

@@ -22,9 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gen[39] = static_cast<int>((size - 2) / 400);
     settag(2, true);
     showtextbox(start);
-    // Six boxes of a chain: the boxes after them are shown by the same code,
-    // and each costs eight frames of drawing its box and lines.
-    for (int box = 0; box < 6 && walk.box.showing > 0; ++box) {
+    for (int box = 0; box < 20 && walk.box.showing > 0; ++box) {
         for (int f = 0; f < 8; ++f) drawtextbox(0);
         walk.box.choice.cursor = cursor;
         closetextbox();

@@ -7,6 +7,7 @@
 #include "util/debuglog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +56,23 @@ void logclamp(const char* what, int n, int cap)
              std::to_string(cap));
 }
 
+// A record's bytes as words into array, as many as cap holds.
+void widenrecord(int32_t* array, int cap, const std::vector<uint8_t>& bytes, int n)
+{
+    const int fit = std::min(n, std::max(cap, 0));
+    if (fit < n) logclamp("readrecord", n, cap);
+    for (int k = 0; k < fit; ++k) array[k] = widen(bytes[2 * static_cast<size_t>(k)], bytes[2 * static_cast<size_t>(k) + 1]);
+}
+
+// Closes a file descriptor when it goes out of scope.
+struct Fd {
+    int fd;
+    explicit Fd(int d) : fd(d) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { ::close(fd); }
+};
+
 struct RecordTarget {
     int32_t* array = nullptr;
     int cap = 0;
@@ -79,22 +97,31 @@ bool readrecordfrom(int32_t* array, int cap, std::FILE* f, int n, int i)
     if (here < 0 || len < 0 || here + static_cast<int64_t>(n) * 2 > len) return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(n) * 2);
     if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) return false;
-    const int fit = std::min(n, std::max(cap, 0));
-    if (fit < n) logclamp("readrecord", n, cap);
-    for (int k = 0; k < fit; ++k) array[k] = widen(bytes[2 * k], bytes[2 * k + 1]);
+    widenrecord(array, cap, bytes, n);
     return true;
 }
 
 bool readrecord(int32_t* array, int cap, const std::string& path, int n, int i)
 {
     if (n <= 0) return false;
-    File f(path, "rb");
-    if (!f.f) {
+    // The same read as readrecordfrom on a file just opened (record -1 is the
+    // first), without a stdio buffer: the tag tables and a battle's set-up
+    // read hundreds of records, each from a file opened for it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         debuglog("File not found loading record " + std::to_string(i) + " from " + path);
         std::fill_n(array, std::min(n, std::max(cap, 0)), 0);
         return false;
     }
-    return readrecordfrom(array, cap, f.f, n, i);
+    const Fd closer{fd};
+    if (i < -1) return false;
+    const int64_t at = i == -1 ? 0 : static_cast<int64_t>(i) * n * 2;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || at + static_cast<int64_t>(n) * 2 > static_cast<int64_t>(st.st_size)) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(n) * 2);
+    if (::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(bytes.size())) return false;
+    widenrecord(array, cap, bytes, n);
+    return true;
 }
 
 void writerecordto(const int32_t* array, int cap, std::FILE* f, int n, int i)

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "util/debuglog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -76,15 +77,20 @@ std::vector<uint8_t> SlotImage::bytes() const
 
 void SlotImage::setbytes(const uint8_t* p, size_t n)
 {
-    uint8_t pair[2];
-    for (int i = 0; i < 2 * slotrecordwords; ++i) {
-        size_t at = static_cast<size_t>(2 * i);
-        pair[0] = at < n ? p[at] : 0;
-        pair[1] = at + 1 < n ? p[at + 1] : 0;
-        int32_t w = wordat(pair);
-        if (i < slotrecordwords) a[static_cast<size_t>(i)] = w;
-        else b[static_cast<size_t>(i - slotrecordwords)] = w;
-    }
+    // Each record from its offset: the whole words there, then an odd last
+    // byte as the low half of a word, then zeros.
+    auto fill = [p, n](std::array<int32_t, slotrecordwords>& rec, size_t from) {
+        const size_t avail = from < n ? n - from : 0;
+        size_t i = std::min<size_t>(avail / 2, slotrecordwords);
+        for (size_t k = 0; k < i; ++k) rec[k] = wordat(p + from + 2 * k);
+        if (i < slotrecordwords && avail > 2 * i) {
+            const uint8_t pair[2] = {p[from + 2 * i], 0};
+            rec[i++] = wordat(pair);
+        }
+        std::fill(rec.begin() + static_cast<long>(i), rec.end(), 0);
+    };
+    fill(a, 0);
+    fill(b, 2 * static_cast<size_t>(slotrecordwords));
 }
 
 std::string choosesavefile(const std::string& besidegame)

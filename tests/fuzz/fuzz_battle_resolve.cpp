@@ -1,11 +1,16 @@
 // resolvehit and the hits around it on arbitrary fighters and attack
 // records, then a bounded number of turns with that attack for everyone.
+// Words: general word 63, the options, the random seed, four party words
+// (bit 0 fills the slot; a high byte 0x7f in the first lets the hit counts
+// through as given), then per fighter untargetable, the stats (current and most), the
+// bits and eight enemy words, then the attack's 101 words.
 #include "battle/battle.h"
 
 #include "state/gamestate.h"
 #include "state/random.h"
 #include "state/session.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "fuzz/fuzzscratch.h"
@@ -47,8 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gen[63] = in.word();
     gen[genword::options] = in.word();
     seedrandom(static_cast<uint32_t>(in.word()));
-    for (int h = 0; h < 4; ++h) partyslots[static_cast<size_t>(h)] = in.word() & 1;
+    // The party words: bit 0 fills the slot; a first word whose high byte is
+    // 0x7f lets the hit counts through as given (see below). Such an input
+    // plays thousands of hits: a rare pattern keeps them few in the corpus.
+    bool rawhits = false;
+    for (int h = 0; h < 4; ++h) {
+        const int32_t w = in.word();
+        partyslots[static_cast<size_t>(h)] = w & 1;
+        if (h == 0) rawhits = (w & 0xff00) == 0x7f00;
+    }
 
+    constexpr int hitmask = 3;
     Battle b;
     for (int f = 0; f < fighters; ++f) {
         b.sprite[static_cast<size_t>(f)].v = 1;
@@ -67,11 +81,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     atk.w.assign(101, 0);
     for (auto& w : atk.w) w = in.word();
     atk.w[atkword::chain] = atk.w[atkword::chain] & 1;   // a chain into itself
+    // Thousands of hits on a dozen targets reach nothing that a few do, but
+    // take a hundred times as long: unless the input asks for them as given
+    // (which reaches the cut to the queue's room), an attack has at most 3
+    // hits and a fighter at most 3 extra hits, before and after every frame.
+    if (!rawhits) {
+        atk.w[atkword::hits] &= hitmask;
+        for (int f = 0; f < fighters; ++f) b.stats.cur(f, bstat::extrahits) &= hitmask;
+    }
     b.attackcache[0] = atk;
     b.attack = atk;
 
+    // Every fighter hits itself, its neighbour and two more, so that every
+    // fighter is hit by four and every pair of sides meets: hero on hero,
+    // hero on enemy, enemy on hero, enemy on enemy.
     for (int a = 0; a < fighters; ++a)
-        for (int t = 0; t < fighters; ++t) {
+        for (int step : {0, 1, 4, 7}) {
+            const int t = (a + step) % fighters;
             b.attacker = a;
             b.firsttarget = true;
             applyhit(b, a, t);
@@ -82,13 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         b.delay[static_cast<size_t>(f)] = 0;
         autotarget(b, f, atk);
     }
-    for (int frame = 1; frame <= 300; ++frame) {
+    // 24 frames give every fighter several turns; an input with its hits as
+    // given plays three: the first queues an attack, the second plays it,
+    // which is where the cut happens.
+    const int frames = rawhits ? 3 : 24;
+    for (int frame = 1; frame <= frames; ++frame) {
         BattleFrameInput fi;
         fi.now = frame * 0.055;
         if (!battleframe(b, fi)) break;
         if (b.heromenu >= 0) herocommand(b, b.heromenu, 1, {});
         for (int e = firstenemy; e < fighters; ++e)
             if (b.ready[static_cast<size_t>(e)]) b.queuedAttack[static_cast<size_t>(e)] = 1;
+        // An attack that raised a fighter's extra hits is kept to the bound too.
+        if (!rawhits)
+            for (int f = 0; f < fighters; ++f) b.stats.cur(f, bstat::extrahits) = std::clamp(b.stats.cur(f, bstat::extrahits), 0, hitmask);
     }
     fuzzscratch::restoredebuglog();
     return 0;

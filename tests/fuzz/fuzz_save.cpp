@@ -18,16 +18,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 namespace {
 
-// A game folder with general data, one hero and a 6 x 4 map 0.
-fuzzscratch::Dir& game()
+// The fixed game around the slot, made once by the kit and written into the
+// scratch game for every input: general data, one hero and a 6 x 4 map 0.
+const LumpSet& lumps()
 {
-    static fuzzscratch::Dir dir("vdfuzzsave");
-    static bool made = false;
-    if (!made) {
+    static const LumpSet set = [] {
         GameFixture g;
+        g.archinym = "fz";
         g.setgen(0, 0);
         std::vector<int32_t> hero(318, 0);
         hero[17] = 1;
@@ -40,10 +41,9 @@ fuzzscratch::Dir& game()
         std::fill(p.begin() + 11, p.end(), 0);
         g.addgamelump("t00", t);
         g.addgamelump("p00", p);
-        g.writefolder(dir.path);
-        made = true;
-    }
-    return dir;
+        return g.lumps();
+    }();
+    return set;
 }
 
 void writepart(const std::string& path, const uint8_t* data, size_t size, size_t from, size_t n)
@@ -57,13 +57,10 @@ void writepart(const std::string& path, const uint8_t* data, size_t size, size_t
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string dir = game().path.string();
-    allocatestate();
-    resetwalkabout();
-    session.workingdir = dir;
-    session.archinym = "test";
-    session.gamebase = dir + "/test";
-    session.savefile = dir + "/test.sav";
+    const auto& game = fuzzscratch::newgame();
+    for (const auto& [name, bytes] : lumps().lumps)
+        game.file(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    session.savefile = session.workingdir + "/fz.sav";
     seedrandom(7);
     if (size == 0) return 0;
     const int flags = data[0] & mappart::all;
@@ -95,7 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         vehicleframe();
         partystep();
         npcstep();
-        drawworld(drawpage);
+        // The view as the walk starts, where it ends and every fourth frame
+        // between (partway through a step): the other frames draw the same
+        // map and NPCs a few pixels apart.
+        if (f == 0 || f % 4 == 2 || f == 11) drawworld(drawpage);
     }
     SlotImage again;
     buildslotimage(again);

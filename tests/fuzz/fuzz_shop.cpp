@@ -111,7 +111,12 @@ const Pictures& pictures()
         for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<uint8_t>(i % 251);
         q.pt0 = spriterecord(hero, 32, 40, 8);
         q.pt4 = spriterecord(walk, 20, 20, 8);
+        // Only the start of the tileset page: the shop redraws its backdrop
+        // after every service, and a whole page (64000 bytes written, read and
+        // unpacked each time) would cost more than the shop; a short page
+        // loads the pixels it holds, through the same code.
         q.til = pageimage(tiles);
+        q.til.resize(1600);
         q.stt = globaltexts({"HP", "MP", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
                              "", "", "Head", "Body", "Arms", "Legs", "", "", "", "Gold"});
         return q;
@@ -149,24 +154,16 @@ void writekeys(const std::filesystem::path& dir, std::string_view keys)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const fuzzscratch::Dir dir("vdfuzzshop");
     static const bool ready = [] {
         platform::setheadless(true);
         initgraphics();
         return true;
     }();
     (void)ready;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path, ec)) std::filesystem::remove_all(e.path(), ec);
-    clearscriptengine();
-    allocatestate();
-    resetwalkabout();
+    const auto& game = fuzzscratch::newgame();
+    const auto& dir = game.dir;
     gen.resize(GenData::maxwords);
     defaultkeymap();
-    session.workingdir = dir.path.string();
-    session.archinym = "fz";
-    session.gamebase = session.workingdir + "/fz";
-    session.gamepath = session.workingdir + "/fz.rpg";
     session.savefile = session.workingdir + "/fz.sav";
 
     auto parts = fuzzscratch::split(data, size, 5);

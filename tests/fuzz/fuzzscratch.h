@@ -19,6 +19,8 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fuzzscratch {
 
 // ---------------------------------------------------------------- the log
@@ -43,13 +45,24 @@ inline void keeplogline(const std::string& line)
 inline void restoredebuglog() {}
 
 // ---------------------------------------------------------------- directories
-// A private temporary directory made on first use and removed with
+// Where scratch directories go: memory (/dev/shm) when the machine has it,
+// since every input writes and reads its files there, else the temporary
+// directory.
+inline std::filesystem::path scratchroot()
+{
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    if (std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK | X_OK) == 0) return shm;
+    return std::filesystem::temp_directory_path();
+}
+
+// A private scratch directory made on first use and removed with
 // everything in it when the run ends.
 struct Dir {
     std::filesystem::path path;
     explicit Dir(const char* prefix)
     {
-        std::string t = (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
+        std::string t = (scratchroot() / (std::string(prefix) + ".XXXXXX")).string();
         if (!::mkdtemp(t.data())) std::abort();
         path = t;
     }

@@ -46,9 +46,12 @@ for name in $targets; do
   echo "== $name: $jobs workers, at most $secs s${limit:+, ${limit[0]#-runs=} executions each}"
   start=$(date +%s)
   # Each worker writes fuzz-N.log in the current directory; the debug log
-  # goes to the targets' sink in memory, never to a file.
+  # goes to the targets' sink in memory, never to a file. The player's own
+  # error lines on stderr (a fatal error says itself there, on nearly every
+  # input of some targets) go nowhere: -close_fd_mask=2 gives libFuzzer and
+  # the sanitizers' reports a copy of stderr and closes the player's.
   (cd "$work/logs" && "$f" "${opts[@]}" "${limit[@]}" -max_total_time="$secs" -jobs="$jobs" -workers="$jobs" \
-      -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$found/" "$work/corpus" \
+      -close_fd_mask=2 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$found/" "$work/corpus" \
       >parent.log 2>&1)
   took=$(( $(date +%s) - start ))
   execs=0

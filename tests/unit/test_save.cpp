@@ -377,6 +377,28 @@ TEST_F(Save, DeleteAndSavedGlobalsTouchOnlyTheirWords)
 namespace {
 
 // vdkit save-dump: each used slot of a file, by its number, with its fields.
+// A slot read from a short file: every word from its two bytes, sign
+// extended, an odd last byte as a low half, and zeros past the end, for
+// ends in either record and on either side of a word.
+TEST(SlotImageBytes, ShortBytesReadAsZerosPastTheirEnd)
+{
+    std::vector<uint8_t> v(slotbytes);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (size_t n : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{29999}, size_t{30000}, size_t{30001},
+                     size_t{30003}, size_t{59999}, size_t{60000}}) {
+        SlotImage s;
+        s.a.fill(7);
+        s.b.fill(7);
+        s.setbytes(v.data(), n);
+        for (size_t k = 0; k < 2 * static_cast<size_t>(slotrecordwords); ++k) {
+            const int lo = 2 * k < n ? v[2 * k] : 0, hi = 2 * k + 1 < n ? v[2 * k + 1] : 0;
+            const int32_t want = static_cast<int16_t>(static_cast<uint16_t>(lo | hi << 8));
+            const int32_t got = k < slotrecordwords ? s.a[k] : s.b[k - slotrecordwords];
+            ASSERT_EQ(got, want) << "length " << n << ", word " << k;
+        }
+    }
+}
+
 TEST(SaveDump, PrintsEachUsedSlot)
 {
     TempDir dir;

@@ -62,7 +62,7 @@ int32_t focuscost(int32_t cost, int32_t focus)
 
 // A processor with SSE4.1 rounds in one instruction where the others call the
 // library: the same numbers, without a call at each step of the damage.
-VD_CLONES("sse4.1") bool resolvehit(Battle& b, int a, int t)
+VD_CLONES("sse4.1") static bool resolvehitbuilt(Battle& b, int a, int t)
 {
     if (!isfighter(a) || !isfighter(t)) return false;
     const Attack& A = b.attack;
@@ -209,3 +209,5 @@ VD_CLONES("sse4.1") bool resolvehit(Battle& b, int a, int t)
     }
     return true;
 }
+
+bool resolvehit(Battle& b, int a, int t) { return resolvehitbuilt(b, a, t); }

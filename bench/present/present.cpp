@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -33,7 +34,11 @@ namespace {
 
 pid_t xpid = -1;
 
-std::string startxvfb()
+void stopxvfb();
+
+// One Xvfb on a display number of its own choosing; empty when it did not
+// say which.
+std::string spawnxvfb()
 {
     int fds[2];
     if (::pipe(fds) != 0) return "";
@@ -61,12 +66,43 @@ std::string startxvfb()
     return number.empty() ? "" : ":" + number;
 }
 
+// Whether a client can connect to the display, tried for up to ten seconds:
+// on a loaded machine the server may name its display before it answers.
+bool answers(const std::string& display)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (Display* d = XOpenDisplay(display.c_str())) {
+            XCloseDisplay(d);
+            return true;
+        }
+        if (xpid > 0 && ::waitpid(xpid, nullptr, WNOHANG) == xpid) {
+            xpid = -1;   // the server is gone
+            return false;
+        }
+        ::usleep(100000);
+    }
+    return false;
+}
+
+// A virtual X server that answers, started afresh up to three times.
+std::string startxvfb()
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string display = spawnxvfb();
+        if (!display.empty() && answers(display)) return display;
+        stopxvfb();
+        xpid = -1;
+    }
+    return "";
+}
+
 void stopxvfb()
 {
     if (xpid > 0) {
         ::kill(xpid, SIGTERM);
         ::waitpid(xpid, nullptr, 0);
     }
+    xpid = -1;
 }
 
 double seconds()
@@ -133,8 +169,19 @@ bool measure(int zoom, platform::PresentPath path, const char* renderer, double&
     else ::unsetenv("SDL_RENDER_DRIVER");
     resetdisplay();
     setdisplayoption("zoom", zoom);
+    // A window may still be refused now and then on a loaded machine (the
+    // server busy past the client's patience): tried again a few times.
     std::string why;
-    if (!startdisplay(&why)) {
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        if (attempt > 0) {
+            resetdisplay();
+            setdisplayoption("zoom", zoom);
+            ::usleep(200000);
+        }
+        opened = startdisplay(&why);
+    }
+    if (!opened) {
         std::printf("cannot open the window: %s\n", why.c_str());
         return false;
     }

@@ -18,6 +18,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include "platform/sdl_api.h"
+
 #include <algorithm>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -576,6 +578,11 @@ bool openwindow(const WindowShape& shape, const std::string& caption, std::strin
         w.open = true;
         w.sdl = false;
         return true;
+    }
+    std::string missing;
+    if (!sdlapi::load(&missing)) {
+        if (why) *why = "no display could be opened (" + missing + ")";
+        return false;
     }
     [[maybe_unused]] IgnoreSystemLeaks ignore;
     if (SDL_InitSubSystem(videosubsystems) != 0) {

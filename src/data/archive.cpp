@@ -157,6 +157,39 @@ template <typename F> std::string walklumps(HeaderReader& r, F lump)
     return {};
 }
 
+// The last walk of indexarchive, for the unpacking that follows the check
+// of the same file at start-up: the entry headers are scattered through the
+// whole archive, so a second walk costs a read per lump. It is used only for
+// the very file it was made from, unchanged since (same device and inode,
+// size, and modification and change times to the nanosecond).
+struct Walk {
+    bool valid = false;
+    struct stat identity {};
+    std::vector<ArchiveIndex::Lump> lumps;   // every lump the walk yielded, a cut last one included
+    std::string problem;                     // what ended the walk early, if not a cut lump
+};
+Walk lastwalk;
+
+bool samefile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The lumps of the archive open as fd, as walklumps yields them, from the
+// last walk when it was of this file; returns the walk's problem.
+template <typename F> std::string eachlump(int fd, const struct stat& st, F lump)
+{
+    if (lastwalk.valid && samefile(lastwalk.identity, st)) {
+        for (const auto& l : lastwalk.lumps)
+            if (!lump(l.name, l.offset, l.size)) return {};
+        return lastwalk.problem;
+    }
+    HeaderReader r{fd, st.st_size};
+    return walklumps(r, lump);
+}
+
 } // namespace
 
 uint32_t decodelumpsize(const uint8_t b[4])
@@ -178,7 +211,6 @@ void extractlumps(const std::string& archive, const std::string& mask, const std
     if (in.fd < 0) return;
     struct stat archivestat {};
     if (::fstat(in.fd, &archivestat) != 0 || !S_ISREG(archivestat.st_mode)) return;
-    const int64_t length = archivestat.st_size;
 
     const std::string lmask = lowercase(mask);
     const bool single = !mask.empty() && mask.find_first_of("*?") == std::string::npos;
@@ -186,8 +218,7 @@ void extractlumps(const std::string& archive, const std::string& mask, const std
     if (dir.empty()) dir = ".";
     if (dir.back() != '/') dir += '/';
 
-    HeaderReader r{in.fd, length};
-    std::string problem = walklumps(r, [&](const std::string& name, int64_t start, uint32_t size) {
+    std::string problem = eachlump(in.fd, archivestat, [&](const std::string& name, int64_t start, uint32_t size) {
         if (!wildmatch(name, lmask)) return true;
         Fd out(openlumpfile(dir + name, archivestat));
         if (out.fd < 0) return false;
@@ -214,7 +245,9 @@ ArchiveIndex indexarchive(const std::string& archive)
     }
     HeaderReader r{in.fd, st.st_size};
     std::string cut;
+    Walk walk;
     std::string problem = walklumps(r, [&](const std::string& name, int64_t start, uint32_t size) {
+        walk.lumps.push_back({name, start, size});
         if (start + static_cast<int64_t>(size) > r.length) {
             cut = "lump " + name + " runs past the end of the file";
             return false;
@@ -223,6 +256,10 @@ ArchiveIndex indexarchive(const std::string& archive)
         return true;
     });
     index.problem = problem.empty() ? cut : problem;
+    walk.problem = problem;
+    walk.identity = st;
+    walk.valid = true;
+    lastwalk = std::move(walk);
     return index;
 }
 

@@ -2,7 +2,9 @@
 // with `cp -r`, alternating, median of several runs each; then the whole
 // player on the archive (`--headless --frames 0`: unpacking, loading, the
 // clean-up at exit) against `cp -r` of the same lumps followed by `rm -r`,
-// alternating. The last two lines are the ratios.
+// alternating. The last two lines are the ratios. A second argument names an
+// earlier build of the player, run in turn with the two so that a change is
+// measured against what it replaces under the same load.
 #include "archivewriter.h"
 #include "recordwriter.h"
 
@@ -47,6 +49,7 @@ int run(const std::string& cmd)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
+    const std::string earlier = argc > 2 ? argv[2] : "";
     std::string tmpl = (fs::temp_directory_path() / "vdbench_unpack.XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) {
         std::perror("mkdtemp");
@@ -127,12 +130,14 @@ int main(int argc, char** argv)
     // The whole player from start to exit: it unpacks into its working
     // directory under TEMP, loads, and removes the directory at exit. Against
     // it, alternating, the same lumps copied with cp -r and removed with rm -r.
-    std::vector<double> tplayer, tcopyrm;
+    std::vector<double> tplayer, tcopyrm, tearlier;
     const fs::path playtmp = root / "playtmp", c = root / "copied";
     fs::create_directory(playtmp);
-    const std::string player = "cd '" + root.string() + "' && TMPDIR='" + playtmp.string() + "' TEMP='" +
-                               playtmp.string() + "' SDL_AUDIODRIVER=dummy '" + VD_PLAYER +
-                               "' --headless --frames 0 '" + archive.string() + "' >/dev/null 2>&1";
+    auto playercommand = [&](const std::string& exe) {
+        return "cd '" + root.string() + "' && TMPDIR='" + playtmp.string() + "' TEMP='" + playtmp.string() +
+               "' SDL_AUDIODRIVER=dummy '" + exe + "' --headless --frames 0 '" + archive.string() + "' >/dev/null 2>&1";
+    };
+    const std::string player = playercommand(VD_PLAYER);
     const std::string copyrm = "cp -r '" + plain.string() + "' '" + c.string() + "' && rm -r '" + c.string() + "'";
     for (int r = 0; r < runs; ++r) {
         fs::remove_all(c);
@@ -151,6 +156,16 @@ int main(int argc, char** argv)
         }
         t1 = Clock::now();
         tcopyrm.push_back(seconds(t0, t1));
+        if (!earlier.empty()) {
+            t0 = Clock::now();
+            const int erc = run(playercommand(earlier));
+            t1 = Clock::now();
+            if (erc != 0) {
+                std::fprintf(stderr, "the earlier player failed on the archive (status %d)\n", erc);
+                return 1;
+            }
+            tearlier.push_back(seconds(t0, t1));
+        }
     }
     fs::remove_all(root);
 
@@ -158,6 +173,9 @@ int main(int argc, char** argv)
     std::printf("unpack  median %.3f s over %d runs\n", mu, runs);
     std::printf("cp -r   median %.3f s over %d runs\n", mc, runs);
     std::printf("player (--headless --frames 0) median %.3f s; cp -r + rm -r median %.3f s\n", mp, mcr);
+    if (!earlier.empty())
+        std::printf("earlier player median %.3f s; its ratio to cp -r + rm -r %.3f; this player / earlier %.3f\n",
+                    median(tearlier), median(tearlier) / mcr, mp / median(tearlier));
     std::printf("unpack / cp -r ratio %.3f (goal at most 1.05)\n", mu / mc);
     std::printf("player / (cp -r + rm -r) ratio %.3f (goal at most 1.05)\n", mp / mcr);
     return 0;

@@ -1,14 +1,12 @@
 // Unpacking the game archive. The archive is read through one read-only
-// descriptor and never changed; lump data is copied kernel-side where the
-// system allows it, otherwise through one fixed buffer, so memory stays the
-// same whatever the archive's size. Unwanted lumps are skipped by moving the
-// read position, never read.
+// descriptor and never changed; lump data is copied through one fixed
+// buffer, so memory stays the same whatever the archive's size. Unwanted
+// lumps are skipped by moving the read position, never read.
 #include "data/archive.h"
 
 #include "util/debuglog.h"
 
 #include <fcntl.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,38 +72,31 @@ struct HeaderReader {
     }
 };
 
+// The copy goes through a buffer rather than kernel-side (copy_file_range):
+// a lump starts anywhere in the archive, so the kernel would copy each page
+// of it from two pages of the archive, which costs it more than reading into
+// a buffer that stays in the processor's cache and writing from it.
+constexpr size_t copybuffersize = 256 * 1024;
+
 // Copies up to size bytes from the archive at offset into out. Returns the
 // number of bytes copied, which is short only when the archive ends (or a
 // write fails).
-int64_t copybytes(int in, int64_t offset, int out, int64_t size)
+int64_t copybytes(int in, int64_t offset, int out, int64_t size, std::vector<uint8_t>& buffer)
 {
     int64_t done = 0;
-    bool kernelcopy = true;
-    while (done < size && kernelcopy) {
-        loff_t off = offset + done;
-        size_t want = static_cast<size_t>(std::min<int64_t>(size - done, 1 << 30));
-        ssize_t n = ::copy_file_range(in, &off, out, nullptr, want, 0);
-        if (n > 0) { done += n; continue; }
-        if (n == 0) return done;   // the archive ends here
-        if (errno == EINTR) continue;
-        kernelcopy = false;        // not supported between these files: fall back
-    }
-    if (done < size) {
-        std::vector<uint8_t> buffer(1 << 20);
-        while (done < size) {
-            size_t want = static_cast<size_t>(std::min<int64_t>(size - done, static_cast<int64_t>(buffer.size())));
-            ssize_t n = ::pread(in, buffer.data(), want, offset + done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return done;
-            ssize_t written = 0;
-            while (written < n) {
-                ssize_t w = ::write(out, buffer.data() + written, static_cast<size_t>(n - written));
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) return done + written;
-                written += w;
-            }
-            done += n;
+    while (done < size) {
+        size_t want = static_cast<size_t>(std::min<int64_t>(size - done, static_cast<int64_t>(buffer.size())));
+        ssize_t n = ::pread(in, buffer.data(), want, offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return done;
+        ssize_t written = 0;
+        while (written < n) {
+            ssize_t w = ::write(out, buffer.data() + written, static_cast<size_t>(n - written));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return done + written;
+            written += w;
         }
+        done += n;
     }
     return done;
 }
@@ -218,11 +209,13 @@ void extractlumps(const std::string& archive, const std::string& mask, const std
     if (dir.empty()) dir = ".";
     if (dir.back() != '/') dir += '/';
 
+    std::vector<uint8_t> buffer;
     std::string problem = eachlump(in.fd, archivestat, [&](const std::string& name, int64_t start, uint32_t size) {
         if (!wildmatch(name, lmask)) return true;
         Fd out(openlumpfile(dir + name, archivestat));
         if (out.fd < 0) return false;
-        const int64_t copied = copybytes(in.fd, start, out.fd, size);
+        if (buffer.empty()) buffer.resize(copybuffersize);
+        const int64_t copied = copybytes(in.fd, start, out.fd, size, buffer);
         if (copied < static_cast<int64_t>(size)) {
             debuglog("corrupt lump file: lump " + name + " runs past the end of the archive (" +
                      std::to_string(copied) + " of " + std::to_string(size) + " bytes)");

@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -234,6 +235,18 @@ bool measure(int zoom, platform::PresentPath path, const char* renderer, double&
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
+    // The benchmark and its X server share one processor (the one it starts
+    // on; the server inherits it). Left to the scheduler they land on the
+    // same or on distant processors from one run to the next, and a present,
+    // which writes the window's memory that the server then reads, costs
+    // twice as much across processors as beside the bare update, which writes
+    // nothing: a lottery of placement, not a property of the present.
+    if (const int cpu = ::sched_getcpu(); cpu >= 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) == 0) std::printf("present: on processor %d with its X server\n", cpu);
+    }
     std::string display = startxvfb();
     if (display.empty()) {
         std::printf("present: no virtual X server could be started; nothing measured\n");

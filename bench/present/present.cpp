@@ -11,8 +11,10 @@
 #include "platform/platform.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -33,7 +35,11 @@ namespace {
 
 pid_t xpid = -1;
 
-std::string startxvfb()
+void stopxvfb();
+
+// One Xvfb on a display number of its own choosing; empty when it did not
+// say which.
+std::string spawnxvfb()
 {
     int fds[2];
     if (::pipe(fds) != 0) return "";
@@ -61,12 +67,43 @@ std::string startxvfb()
     return number.empty() ? "" : ":" + number;
 }
 
+// Whether a client can connect to the display, tried for up to ten seconds:
+// on a loaded machine the server may name its display before it answers.
+bool answers(const std::string& display)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (Display* d = XOpenDisplay(display.c_str())) {
+            XCloseDisplay(d);
+            return true;
+        }
+        if (xpid > 0 && ::waitpid(xpid, nullptr, WNOHANG) == xpid) {
+            xpid = -1;   // the server is gone
+            return false;
+        }
+        ::usleep(100000);
+    }
+    return false;
+}
+
+// A virtual X server that answers, started afresh up to three times.
+std::string startxvfb()
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string display = spawnxvfb();
+        if (!display.empty() && answers(display)) return display;
+        stopxvfb();
+        xpid = -1;
+    }
+    return "";
+}
+
 void stopxvfb()
 {
     if (xpid > 0) {
         ::kill(xpid, SIGTERM);
         ::waitpid(xpid, nullptr, 0);
     }
+    xpid = -1;
 }
 
 double seconds()
@@ -133,8 +170,19 @@ bool measure(int zoom, platform::PresentPath path, const char* renderer, double&
     else ::unsetenv("SDL_RENDER_DRIVER");
     resetdisplay();
     setdisplayoption("zoom", zoom);
+    // A window may still be refused now and then on a loaded machine (the
+    // server busy past the client's patience): tried again a few times.
     std::string why;
-    if (!startdisplay(&why)) {
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        if (attempt > 0) {
+            resetdisplay();
+            setdisplayoption("zoom", zoom);
+            ::usleep(200000);
+        }
+        opened = startdisplay(&why);
+    }
+    if (!opened) {
         std::printf("cannot open the window: %s\n", why.c_str());
         return false;
     }
@@ -187,6 +235,18 @@ bool measure(int zoom, platform::PresentPath path, const char* renderer, double&
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
+    // The benchmark and its X server share one processor (the one it starts
+    // on; the server inherits it). Left to the scheduler they land on the
+    // same or on distant processors from one run to the next, and a present,
+    // which writes the window's memory that the server then reads, costs
+    // twice as much across processors as beside the bare update, which writes
+    // nothing: a lottery of placement, not a property of the present.
+    if (const int cpu = ::sched_getcpu(); cpu >= 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) == 0) std::printf("present: on processor %d with its X server\n", cpu);
+    }
     std::string display = startxvfb();
     if (display.empty()) {
         std::printf("present: no virtual X server could be started; nothing measured\n");

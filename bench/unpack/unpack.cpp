@@ -2,7 +2,9 @@
 // with `cp -r`, alternating, median of several runs each; then the whole
 // player on the archive (`--headless --frames 0`: unpacking, loading, the
 // clean-up at exit) against `cp -r` of the same lumps followed by `rm -r`,
-// alternating. The last two lines are the ratios.
+// in turn. The last two lines are the ratios. A second argument names an
+// earlier build of the player, run in turn with the two so that a change is
+// measured against what it replaces under the same load.
 #include "archivewriter.h"
 #include "recordwriter.h"
 
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,6 +50,7 @@ int run(const std::string& cmd)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
+    const std::string earlier = argc > 2 ? argv[2] : "";
     std::string tmpl = (fs::temp_directory_path() / "vdbench_unpack.XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) {
         std::perror("mkdtemp");
@@ -101,63 +105,94 @@ int main(int argc, char** argv)
     std::printf("archive: %zu lumps, %.1f MB\n", sizes.size(), total / 1e6);
     run("sync");
 
-    std::vector<double> tunpack, tcopy;
-    for (int r = 0; r < runs; ++r) {
-        const fs::path a = root / "unpacked", c = root / "copied";
+    // Each round runs the contenders in turn, starting one further along
+    // each time: on a shared machine the run after another's clean-up (or
+    // before the next one's start) does not always cost the same.
+    struct Contender {
+        std::vector<double> times;
+        std::function<bool()> once;
+    };
+    auto rounds = [&](std::vector<Contender>& all, const std::function<void()>& before) {
+        for (int r = 0; r < runs; ++r) {
+            for (size_t k = 0; k < all.size(); ++k) {
+                Contender& c = all[(k + static_cast<size_t>(r)) % all.size()];
+                before();
+                auto t0 = Clock::now();
+                if (!c.once()) return false;
+                c.times.push_back(seconds(t0, Clock::now()));
+            }
+        }
+        return true;
+    };
+
+    const fs::path a = root / "unpacked", c = root / "copied";
+    std::vector<Contender> unpacking(2);
+    unpacking[0].once = [&] {
+        unpackarchive(archive.string(), a.string());
+        return true;
+    };
+    unpacking[1].once = [&] {
+        if (run("cp -r '" + plain.string() + "' '" + c.string() + "'") == 0) return true;
+        std::fprintf(stderr, "cp failed\n");
+        return false;
+    };
+    auto clear = [&] {
         fs::remove_all(a);
         fs::remove_all(c);
         fs::create_directory(a);
-        auto t0 = Clock::now();
-        unpackarchive(archive.string(), a.string());
-        auto t1 = Clock::now();
-        tunpack.push_back(seconds(t0, t1));
-        t0 = Clock::now();
-        if (run("cp -r '" + plain.string() + "' '" + c.string() + "'") != 0) {
-            std::fprintf(stderr, "cp failed\n");
-            return 1;
-        }
-        t1 = Clock::now();
-        tcopy.push_back(seconds(t0, t1));
-        if (r == 0 && fs::file_size(a / "l0000.bin") != fs::file_size(c / "l0000.bin")) {
-            std::fprintf(stderr, "unpacked lump differs in size\n");
-            return 1;
-        }
+    };
+    // Once first, to see that both made the same files (and to warm up).
+    clear();
+    if (!unpacking[0].once() || !unpacking[1].once()) return 1;
+    if (fs::file_size(a / "l0000.bin") != fs::file_size(c / "l0000.bin")) {
+        std::fprintf(stderr, "unpacked lump differs in size\n");
+        return 1;
     }
+    if (!rounds(unpacking, clear)) return 1;
+    fs::remove_all(a);
+    fs::remove_all(c);
 
     // The whole player from start to exit: it unpacks into its working
     // directory under TEMP, loads, and removes the directory at exit. Against
-    // it, alternating, the same lumps copied with cp -r and removed with rm -r.
-    std::vector<double> tplayer, tcopyrm;
-    const fs::path playtmp = root / "playtmp", c = root / "copied";
+    // it, in turn, the same lumps copied with cp -r and removed with rm -r.
+    const fs::path playtmp = root / "playtmp";
     fs::create_directory(playtmp);
-    const std::string player = "cd '" + root.string() + "' && TMPDIR='" + playtmp.string() + "' TEMP='" +
-                               playtmp.string() + "' SDL_AUDIODRIVER=dummy '" + VD_PLAYER +
-                               "' --headless --frames 0 '" + archive.string() + "' >/dev/null 2>&1";
+    auto playercommand = [&](const std::string& exe) {
+        return "cd '" + root.string() + "' && TMPDIR='" + playtmp.string() + "' TEMP='" + playtmp.string() +
+               "' SDL_AUDIODRIVER=dummy '" + exe + "' --headless --frames 0 '" + archive.string() + "' >/dev/null 2>&1";
+    };
+    auto playeronce = [&](const std::string& exe, const char* which) {
+        return [&, exe, which] {
+            const int rc = run(playercommand(exe));
+            if (rc == 0) return true;
+            std::fprintf(stderr, "the %s failed on the archive (status %d)\n", which, rc);
+            return false;
+        };
+    };
     const std::string copyrm = "cp -r '" + plain.string() + "' '" + c.string() + "' && rm -r '" + c.string() + "'";
-    for (int r = 0; r < runs; ++r) {
-        fs::remove_all(c);
-        auto t0 = Clock::now();
-        const int rc = run(player);
-        auto t1 = Clock::now();
-        if (rc != 0) {
-            std::fprintf(stderr, "the player failed on the archive (status %d)\n", rc);
-            return 1;
-        }
-        tplayer.push_back(seconds(t0, t1));
-        t0 = Clock::now();
-        if (run(copyrm) != 0) {
-            std::fprintf(stderr, "cp -r + rm -r failed\n");
-            return 1;
-        }
-        t1 = Clock::now();
-        tcopyrm.push_back(seconds(t0, t1));
-    }
+    std::vector<Contender> whole(earlier.empty() ? 2 : 3);
+    whole[0].once = playeronce(VD_PLAYER, "player");
+    whole[1].once = [&] {
+        if (run(copyrm) == 0) return true;
+        std::fprintf(stderr, "cp -r + rm -r failed\n");
+        return false;
+    };
+    if (!earlier.empty()) whole[2].once = playeronce(earlier, "earlier player");
+    if (!rounds(whole, [&] { fs::remove_all(c); })) return 1;
+    const std::vector<double>& tunpack = unpacking[0].times;
+    const std::vector<double>& tcopy = unpacking[1].times;
+    const std::vector<double>& tplayer = whole[0].times;
+    const std::vector<double>& tcopyrm = whole[1].times;
+    const std::vector<double> tearlier = earlier.empty() ? std::vector<double>{} : whole[2].times;
     fs::remove_all(root);
 
     const double mu = median(tunpack), mc = median(tcopy), mp = median(tplayer), mcr = median(tcopyrm);
     std::printf("unpack  median %.3f s over %d runs\n", mu, runs);
     std::printf("cp -r   median %.3f s over %d runs\n", mc, runs);
     std::printf("player (--headless --frames 0) median %.3f s; cp -r + rm -r median %.3f s\n", mp, mcr);
+    if (!earlier.empty())
+        std::printf("earlier player median %.3f s; its ratio to cp -r + rm -r %.3f; this player / earlier %.3f\n",
+                    median(tearlier), median(tearlier) / mcr, mp / median(tearlier));
     std::printf("unpack / cp -r ratio %.3f (goal at most 1.05)\n", mu / mc);
     std::printf("player / (cp -r + rm -r) ratio %.3f (goal at most 1.05)\n", mp / mcr);
     return 0;

@@ -1,14 +1,12 @@
 // Unpacking the game archive. The archive is read through one read-only
-// descriptor and never changed; lump data is copied kernel-side where the
-// system allows it, otherwise through one fixed buffer, so memory stays the
-// same whatever the archive's size. Unwanted lumps are skipped by moving the
-// read position, never read.
+// descriptor and never changed; lump data is copied through one fixed
+// buffer, so memory stays the same whatever the archive's size. Unwanted
+// lumps are skipped by moving the read position, never read.
 #include "data/archive.h"
 
 #include "util/debuglog.h"
 
 #include <fcntl.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,38 +72,31 @@ struct HeaderReader {
     }
 };
 
+// The copy goes through a buffer rather than kernel-side (copy_file_range):
+// a lump starts anywhere in the archive, so the kernel would copy each page
+// of it from two pages of the archive, which costs it more than reading into
+// a buffer that stays in the processor's cache and writing from it.
+constexpr size_t copybuffersize = 256 * 1024;
+
 // Copies up to size bytes from the archive at offset into out. Returns the
 // number of bytes copied, which is short only when the archive ends (or a
 // write fails).
-int64_t copybytes(int in, int64_t offset, int out, int64_t size)
+int64_t copybytes(int in, int64_t offset, int out, int64_t size, std::vector<uint8_t>& buffer)
 {
     int64_t done = 0;
-    bool kernelcopy = true;
-    while (done < size && kernelcopy) {
-        loff_t off = offset + done;
-        size_t want = static_cast<size_t>(std::min<int64_t>(size - done, 1 << 30));
-        ssize_t n = ::copy_file_range(in, &off, out, nullptr, want, 0);
-        if (n > 0) { done += n; continue; }
-        if (n == 0) return done;   // the archive ends here
-        if (errno == EINTR) continue;
-        kernelcopy = false;        // not supported between these files: fall back
-    }
-    if (done < size) {
-        std::vector<uint8_t> buffer(1 << 20);
-        while (done < size) {
-            size_t want = static_cast<size_t>(std::min<int64_t>(size - done, static_cast<int64_t>(buffer.size())));
-            ssize_t n = ::pread(in, buffer.data(), want, offset + done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return done;
-            ssize_t written = 0;
-            while (written < n) {
-                ssize_t w = ::write(out, buffer.data() + written, static_cast<size_t>(n - written));
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) return done + written;
-                written += w;
-            }
-            done += n;
+    while (done < size) {
+        size_t want = static_cast<size_t>(std::min<int64_t>(size - done, static_cast<int64_t>(buffer.size())));
+        ssize_t n = ::pread(in, buffer.data(), want, offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return done;
+        ssize_t written = 0;
+        while (written < n) {
+            ssize_t w = ::write(out, buffer.data() + written, static_cast<size_t>(n - written));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return done + written;
+            written += w;
         }
+        done += n;
     }
     return done;
 }
@@ -157,6 +148,39 @@ template <typename F> std::string walklumps(HeaderReader& r, F lump)
     return {};
 }
 
+// The last walk of indexarchive, for the unpacking that follows the check
+// of the same file at start-up: the entry headers are scattered through the
+// whole archive, so a second walk costs a read per lump. It is used only for
+// the very file it was made from, unchanged since (same device and inode,
+// size, and modification and change times to the nanosecond).
+struct Walk {
+    bool valid = false;
+    struct stat identity {};
+    std::vector<ArchiveIndex::Lump> lumps;   // every lump the walk yielded, a cut last one included
+    std::string problem;                     // what ended the walk early, if not a cut lump
+};
+Walk lastwalk;
+
+bool samefile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The lumps of the archive open as fd, as walklumps yields them, from the
+// last walk when it was of this file; returns the walk's problem.
+template <typename F> std::string eachlump(int fd, const struct stat& st, F lump)
+{
+    if (lastwalk.valid && samefile(lastwalk.identity, st)) {
+        for (const auto& l : lastwalk.lumps)
+            if (!lump(l.name, l.offset, l.size)) return {};
+        return lastwalk.problem;
+    }
+    HeaderReader r{fd, st.st_size};
+    return walklumps(r, lump);
+}
+
 } // namespace
 
 uint32_t decodelumpsize(const uint8_t b[4])
@@ -178,7 +202,6 @@ void extractlumps(const std::string& archive, const std::string& mask, const std
     if (in.fd < 0) return;
     struct stat archivestat {};
     if (::fstat(in.fd, &archivestat) != 0 || !S_ISREG(archivestat.st_mode)) return;
-    const int64_t length = archivestat.st_size;
 
     const std::string lmask = lowercase(mask);
     const bool single = !mask.empty() && mask.find_first_of("*?") == std::string::npos;
@@ -186,12 +209,13 @@ void extractlumps(const std::string& archive, const std::string& mask, const std
     if (dir.empty()) dir = ".";
     if (dir.back() != '/') dir += '/';
 
-    HeaderReader r{in.fd, length};
-    std::string problem = walklumps(r, [&](const std::string& name, int64_t start, uint32_t size) {
+    std::vector<uint8_t> buffer;
+    std::string problem = eachlump(in.fd, archivestat, [&](const std::string& name, int64_t start, uint32_t size) {
         if (!wildmatch(name, lmask)) return true;
         Fd out(openlumpfile(dir + name, archivestat));
         if (out.fd < 0) return false;
-        const int64_t copied = copybytes(in.fd, start, out.fd, size);
+        if (buffer.empty()) buffer.resize(copybuffersize);
+        const int64_t copied = copybytes(in.fd, start, out.fd, size, buffer);
         if (copied < static_cast<int64_t>(size)) {
             debuglog("corrupt lump file: lump " + name + " runs past the end of the archive (" +
                      std::to_string(copied) + " of " + std::to_string(size) + " bytes)");
@@ -214,7 +238,9 @@ ArchiveIndex indexarchive(const std::string& archive)
     }
     HeaderReader r{in.fd, st.st_size};
     std::string cut;
+    Walk walk;
     std::string problem = walklumps(r, [&](const std::string& name, int64_t start, uint32_t size) {
+        walk.lumps.push_back({name, start, size});
         if (start + static_cast<int64_t>(size) > r.length) {
             cut = "lump " + name + " runs past the end of the file";
             return false;
@@ -223,6 +249,10 @@ ArchiveIndex indexarchive(const std::string& archive)
         return true;
     });
     index.problem = problem.empty() ? cut : problem;
+    walk.problem = problem;
+    walk.identity = st;
+    walk.valid = true;
+    lastwalk = std::move(walk);
     return index;
 }
 

@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "platform/sdl_api.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
@@ -96,6 +98,7 @@ namespace sdlmixer {
 bool open(int frequency, int outputchannels, int buffersamples, int effectchannels)
 {
     if (opened) return true;
+    if (!sdlapi::loadmixer(&lasterror)) return false;
     QuietStderr quiet;
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -18,6 +18,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include "platform/sdl_api.h"
+
 #include <algorithm>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -308,69 +310,61 @@ template <int Z> inline void putzoomed(uint8_t* dst, int pitch, int x, uint32_t 
     }
 }
 
-// The changes of one page row as a mask of 320 bits (bit x: pixel x differs
-// from what the surface holds), the record of what it holds brought up to
-// date on the way. Found without a branch per piece: a game's page changes
-// in scattered places, where a branch per piece would mostly guess wrong.
+// The changes of one 64-pixel word of a page row as a mask (bit x: pixel x
+// differs from what the surface holds), the record of what it holds brought
+// up to date on the way. Found without a branch per piece: a game's page
+// changes in scattered places, where a branch per piece would mostly guess
+// wrong.
 constexpr int maskwords = srcw / 64;
 static_assert(srcw % 64 == 0, "a page row is whole 64-pixel words");
 
 #if defined(__SSE2__)
-inline void rowchanges(const uint8_t* src, uint8_t* old, uint64_t* mask)
+inline uint64_t wordchanges(const uint8_t* src, uint8_t* old)
 {
-#pragma GCC unroll 5
-    for (int k = 0; k < maskwords; ++k) {
-        uint64_t m = 0;
+    uint64_t m = 0;
 #pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j) {
-            const int x = 64 * k + 16 * j;
-            const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-            const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + x));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(old + x), now);
-            const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(now, was)));
-            m |= static_cast<uint64_t>(~same & 0xffffu) << (16 * j);
-        }
-        mask[k] = m;
+    for (int j = 0; j < 4; ++j) {
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * j));
+        const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 16 * j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(old + 16 * j), now);
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(now, was)));
+        m |= static_cast<uint64_t>(~same & 0xffffu) << (16 * j);
     }
+    return m;
 }
 #else
-inline void rowchanges(const uint8_t* src, uint8_t* old, uint64_t* mask)
+inline uint64_t wordchanges(const uint8_t* src, uint8_t* old)
 {
-    for (int k = 0; k < maskwords; ++k) {
-        uint64_t m = 0;
-        for (int i = 0; i < 64; ++i) m |= static_cast<uint64_t>(src[64 * k + i] != old[64 * k + i]) << i;
-        mask[k] = m;
-    }
-    std::memcpy(old, src, srcw);
+    uint64_t m = 0;
+    for (int i = 0; i < 64; ++i) m |= static_cast<uint64_t>(src[i] != old[i]) << i;
+    std::memcpy(old, src, 64);
+    return m;
 }
 #endif
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) inline void rowchangesavx2(const uint8_t* src, uint8_t* old, uint64_t* mask)
+__attribute__((target("avx2"))) inline uint64_t wordchangesavx2(const uint8_t* src, uint8_t* old)
 {
-#pragma GCC unroll 5
-    for (int k = 0; k < maskwords; ++k) {
-        uint64_t m = 0;
-#pragma GCC unroll 2
-        for (int j = 0; j < 2; ++j) {
-            const int x = 64 * k + 32 * j;
-            const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
-            const __m256i was = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(old + x));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(old + x), now);
-            const uint32_t same = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(now, was)));
-            m |= static_cast<uint64_t>(~same) << (32 * j);
-        }
-        mask[k] = m;
-    }
+    const __m256i now0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const __m256i now1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
+    const __m256i was0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(old));
+    const __m256i was1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(old + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(old), now0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(old + 32), now1);
+    const uint64_t same = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(now0, was0))) |
+                          static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(now1, was1))))
+                              << 32;
+    return ~same;
 }
 #endif
 
 // The page written where it differs from the one the surface holds (same
 // colours, same place): only the pixels that changed are looked up and
-// written. A game's page mostly stays as it was, so a present costs about
-// what changed. src is the new page, old the one the surface shows, which
-// becomes the new one on the way (src may be old itself). first and last are
-// the page rows that changed (last < first: none).
+// written, each word's as soon as it is compared. A game's page mostly stays
+// as it was, so a present costs about what changed. src is the new page, old
+// the one the surface shows, which becomes the new one on the way (src may be
+// old itself). first and last are the page rows that changed (last < first:
+// none).
 template <int Z, typename Scan>
 __attribute__((always_inline)) inline void expandchangedrows(uint8_t* dst, int pitch, const uint8_t* src, uint8_t* old,
                                                              const uint32_t* table, int zoom, int& first, int& last,
@@ -380,16 +374,19 @@ __attribute__((always_inline)) inline void expandchangedrows(uint8_t* dst, int p
     first = srch;
     last = -1;
     for (int y = 0; y < srch; ++y, src += srcw, old += srcw, dst += static_cast<ptrdiff_t>(pitch) * z) {
-        uint64_t mask[maskwords];
-        scan(src, old, mask);
-        if ((mask[0] | mask[1] | mask[2] | mask[3] | mask[4]) == 0) continue;
-        first = std::min(first, y);
-        last = y;
+        uint64_t any = 0;
+#pragma GCC unroll 5
         for (int k = 0; k < maskwords; ++k) {
-            for (uint64_t m = mask[k]; m; m &= m - 1) {
+            uint64_t m = scan(src + 64 * k, old + 64 * k);
+            any |= m;
+            for (; m; m &= m - 1) {
                 const int i = 64 * k + __builtin_ctzll(m);
                 putzoomed<Z>(dst, pitch, i, table[src[i]], z);
             }
+        }
+        if (any) {
+            first = std::min(first, y);
+            last = y;
         }
     }
 }
@@ -399,7 +396,7 @@ void expandchangedz(uint8_t* dst, int pitch, const uint8_t* src, uint8_t* old, c
                     int& last)
 {
     expandchangedrows<Z>(dst, pitch, src, old, table, zoom, first, last,
-                         [](const uint8_t* s, uint8_t* o, uint64_t* m) { rowchanges(s, o, m); });
+                         [](const uint8_t* s, uint8_t* o) { return wordchanges(s, o); });
 }
 
 #if defined(__x86_64__)
@@ -408,7 +405,7 @@ __attribute__((target("avx2"))) void expandchangedavx2(uint8_t* dst, int pitch, 
                                                         const uint32_t* table, int zoom, int& first, int& last)
 {
     expandchangedrows<Z>(dst, pitch, src, old, table, zoom, first, last,
-                         [](const uint8_t* s, uint8_t* o, uint64_t* m) __attribute__((target("avx2"))) { rowchangesavx2(s, o, m); });
+                         [](const uint8_t* s, uint8_t* o) __attribute__((target("avx2"))) { return wordchangesavx2(s, o); });
 }
 #endif
 
@@ -576,6 +573,11 @@ bool openwindow(const WindowShape& shape, const std::string& caption, std::strin
         w.open = true;
         w.sdl = false;
         return true;
+    }
+    std::string missing;
+    if (!sdlapi::load(&missing)) {
+        if (why) *why = "no display could be opened (" + missing + ")";
+        return false;
     }
     [[maybe_unused]] IgnoreSystemLeaks ignore;
     if (SDL_InitSubSystem(videosubsystems) != 0) {

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include "platform/sdl_api.h"
+
 #include <array>
 #include <deque>
 

@@ -5,6 +5,9 @@
 #include "state/session.h"
 #include "util/fileutil.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <exception>
 
@@ -53,17 +56,22 @@ void cleanworkingdir()
     safekill(list);
     findfiles(session.workingdir + "/*.*", 0, list);
     std::exception_ptr failure;
+    // Each name is deleted relative to the directory, opened once; should
+    // that fail, by its whole path.
+    const int dirfd = ::open(session.workingdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (const std::string& name : readlistfile(list)) {
         if (keeplock && name == "lockfile.tmp") continue;
         // Names are matched lower-cased but deleted as they are: on this
         // system the lower-cased name may be another file or none.
         if (session.foldermode && !playerscratchfile(name)) continue;
         try {
-            deletefile(session.workingdir + "/" + name);
+            if (dirfd >= 0) deletefileat(dirfd, session.workingdir, name);
+            else deletefile(session.workingdir + "/" + name);
         } catch (const FileError&) {
             if (!failure) failure = std::current_exception();
         }
     }
+    if (dirfd >= 0) ::close(dirfd);
     safekill(list);
     if (failure) std::rethrow_exception(failure);
 }

@@ -225,4 +225,11 @@ void deletefile(const std::string& path)
     throw FileError("cannot delete " + path + ": " + std::strerror(e), e);
 }
 
+void deletefileat(int dirfd, const std::string& dir, const std::string& name)
+{
+    if (::unlinkat(dirfd, name.c_str(), 0) == 0 || errno == ENOENT) return;
+    int e = errno;
+    throw FileError("cannot delete " + dir + "/" + name + ": " + std::strerror(e), e);
+}
+
 void removedir(const std::string& path) { ::rmdir(path.c_str()); }

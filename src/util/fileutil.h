@@ -44,6 +44,9 @@ std::string justextension(const std::string& name);
 // Deletes a file that must go; a file that exists and cannot be deleted
 // throws FileError. A missing file is not an error.
 void deletefile(const std::string& path);
+// The same for name in the directory open as dirfd (whose path is dir, for
+// the message): no walk of the path for each of many files.
+void deletefileat(int dirfd, const std::string& dir, const std::string& name);
 // Removes an empty directory; a failure is ignored.
 void removedir(const std::string& path);
 // The names of a list file written by findfiles, one per line.

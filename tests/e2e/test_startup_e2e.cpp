@@ -96,6 +96,22 @@ TEST_F(Player, ArchiveStartUpAndExitLeaveNoWorkingDirectory)
               std::string::npos);
 }
 
+// The display and sound libraries (and the many below them) are loaded only
+// when a window or the sound device opens: a run without either, as the
+// tests and the benchmarks make by the thousand, starts without them.
+TEST_F(Player, ARunWithoutAWindowLoadsNoDisplayOrSoundLibrary)
+{
+    tinyarchive();
+    ::setenv("LD_DEBUG", "files", 1);
+    RunResult r = run({"--headless", "--frames", "3", "tiny.rpg"});
+    ::unsetenv("LD_DEBUG");
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    // The loader's own report is there, so the checks below can fail.
+    ASSERT_NE(r.err.find("libc.so"), std::string::npos) << r.err;
+    for (const char* lib : {"libSDL2", "libX11", "libasound", "libpulse"})
+        EXPECT_EQ(r.err.find(lib), std::string::npos) << lib << " was loaded";
+}
+
 TEST_F(Player, ArchiveContentsAreLoaded)
 {
     if (!archivelayerpresent()) GTEST_SKIP() << "the archive layer is still a placeholder in this build";

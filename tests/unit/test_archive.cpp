@@ -279,3 +279,93 @@ TEST(Archinym, DisplayTitleFromBrowseTxt)
         EXPECT_EQ(gamedisplaytitle().size(), l.want);
     }
 }
+
+// Start-up checks an archive (indexarchive) just before unpacking it, and the
+// unpacking then follows the check's walk instead of reading the headers
+// again: the outcome must be the same as a fresh walk, problems included.
+TEST_F(ArchiveTest, UnpackingAfterTheCheckMatchesAFreshWalk)
+{
+    auto cut = [] {
+        Bytes a;
+        rawentry(a, "a.lmp", "a");
+        rawentry(a, "x.lmp", 0, {});
+        a.erase(a.end() - 4, a.end());
+        uint8_t f[4];
+        encodelumpsize(static_cast<uint32_t>(a.size() + 8), f);
+        a.insert(a.end(), f, f + 4);
+        a.insert(a.end(), {'d', 'a', 't', 'a'});
+        return a;
+    };
+    auto with = [](std::initializer_list<std::pair<std::string, std::string>> lumps, const std::string& tail = "") {
+        Bytes a;
+        for (const auto& [name, text] : lumps) rawentry(a, name, text);
+        a.insert(a.end(), tail.begin(), tail.end());
+        return a;
+    };
+    Bytes toobig = with({{"a.lmp", "abc"}});
+    rawentry(toobig, "big.lmp", 70000, {});
+    rawentry(toobig, "after.lmp", "never");
+    Bytes longname = with({{"a.gen", "a"}});
+    rawentry(longname, std::string(51, 'X'), "never");
+    rawentry(longname, "b.gen", "b");
+    struct Case {
+        const char* what;
+        Bytes archive;
+        std::string mask;
+    };
+    const Case cases[] = {
+        {"whole", with({{"A.LMP", "a"}, {"b.lmp", "bb"}, {"a.lmp", "again"}}), ""},
+        {"first match only", with({{"x.txt", "1"}, {"y.txt", "2"}, {"x.txt", "3"}}), "x.txt"},
+        {"wildcard", with({{"a.gen", "1"}, {"b.txt", "2"}, {"c.gen", "3"}}), "*.gen"},
+        {"size past the archive", toobig, ""},
+        {"name too long", longname, ""},
+        {"last lump cut short", cut(), ""},
+        {"trailing name", with({{"a.lmp", "a"}}, std::string("tail.lmp") + '\0'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writefilebytes(rpg, c.archive);
+        auto outcome = [&](bool checkfirst) {
+            fs::remove_all(out);
+            fs::create_directory(out);
+            fs::remove(tmp / "g_debug.txt");
+            if (checkfirst) indexarchive(rpg.string());
+            extractlumps(rpg.string(), c.mask, out.string());
+            std::string seen = log();
+            for (const auto& f : files()) seen += "\n" + f + "=" + readtext(out / f);
+            return seen;
+        };
+        // Another archive checked last must not stand in for this one either.
+        writefilebytes(tmp / "other.rpg", with({{"other.lmp", "o"}}));
+        indexarchive((tmp / "other.rpg").string());
+        const std::string fresh = outcome(false);
+        EXPECT_EQ(outcome(true), fresh);
+    }
+}
+
+TEST_F(ArchiveTest, AnArchiveChangedAfterTheCheckIsWalkedAgain)
+{
+    Bytes before;
+    rawentry(before, "a.lmp", "old");
+    Bytes longer;
+    rawentry(longer, "a.lmp", "newer");
+    Bytes samesize;
+    rawentry(samesize, "b.lmp", "new");
+    // Rewritten in place with another size, and replaced by a file of the
+    // same size (another inode).
+    writefilebytes(rpg, before);
+    indexarchive(rpg.string());
+    writefilebytes(rpg, longer);
+    extractlumps(rpg.string(), "", out.string());
+    EXPECT_EQ(files(), std::vector<std::string>{"a.lmp"});
+    EXPECT_EQ(readtext(out / "a.lmp"), "newer");
+
+    fs::remove(out / "a.lmp");
+    writefilebytes(rpg, before);
+    indexarchive(rpg.string());
+    writefilebytes(tmp / "next.rpg", samesize);
+    fs::rename(tmp / "next.rpg", rpg);
+    extractlumps(rpg.string(), "", out.string());
+    EXPECT_EQ(files(), std::vector<std::string>{"b.lmp"});
+    EXPECT_EQ(readtext(out / "b.lmp"), "new");
+}

@@ -41,8 +41,15 @@ void startdying(Battle& b, int f)
 
 void bosscheck(Battle& b)
 {
-    for (int f = firstenemy; f < fighters; ++f)
-        if (enemybit(b, f, fbit::boss) && b.stats.cur(f, bstat::hp) > 0) return;
+    // One look at every enemy finds both a standing boss and a standing
+    // follower; only with a follower and no boss does anyone fall.
+    bool follower = false;
+    for (int f = firstenemy; f < fighters; ++f) {
+        if (b.stats.cur(f, bstat::hp) <= 0) continue;
+        if (enemybit(b, f, fbit::boss)) return;
+        follower = follower || enemybit(b, f, fbit::withboss);
+    }
+    if (!follower) return;
     for (int f = firstenemy; f < fighters; ++f) {
         if (enemybit(b, f, fbit::withboss) && b.stats.cur(f, bstat::hp) > 0) {
             b.stats.cur(f, bstat::hp) = 0;
@@ -137,6 +144,11 @@ static void untarget(Battle& b, int f)
     for (int a = 0; a < fighters; ++a) {
         if (isherosprite(a) && b.deadTargeting.get(a, f)) continue;
         auto& list = b.targets[static_cast<size_t>(a)];
+        // Most lists never held f: looked for in all twelve places at once
+        // (the places after the end are -1), and such a list is left as it is.
+        bool holds = false;
+        for (int k = 0; k < 12; ++k) holds |= list[static_cast<size_t>(k)] == f;
+        if (!holds) continue;
         bool had = false;
         int n = 0;
         for (int k = 0; k < 12; ++k) {

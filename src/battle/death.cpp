@@ -144,11 +144,11 @@ static void untarget(Battle& b, int f)
     for (int a = 0; a < fighters; ++a) {
         if (isherosprite(a) && b.deadTargeting.get(a, f)) continue;
         auto& list = b.targets[static_cast<size_t>(a)];
-        // Most lists never held f: looked for in all twelve places at once
-        // (the places after the end are -1), and such a list is left as it is.
-        bool holds = false;
-        for (int k = 0; k < 12; ++k) holds |= list[static_cast<size_t>(k)] == f;
-        if (!holds) continue;
+        // Most lists never held f, and such a list is left as it is (the
+        // places after its end are -1 already).
+        int at = 0;
+        while (at < 12 && list[static_cast<size_t>(at)] >= 0 && list[static_cast<size_t>(at)] != f) ++at;
+        if (at == 12 || list[static_cast<size_t>(at)] < 0) continue;
         bool had = false;
         int n = 0;
         for (int k = 0; k < 12; ++k) {

@@ -111,9 +111,11 @@ int spawnenemies(Battle& b, int w, int n)
 void spawnonhit(Battle& b, int t)
 {
     if (!occupiedslot(b, t)) return;
+    // Only the elements of the attack in progress can spawn: looked at first.
     for (int j = 0; j < 9; ++j) {
+        if (!b.elements[static_cast<size_t>(j)]) continue;
         int w = enemyword(b, t, enemyw::spawnhit + j);
-        if (w > 0 && b.elements[static_cast<size_t>(j)]) {
+        if (w > 0) {
             spawnenemies(b, w, enemyword(b, t, enemyw::spawncount));
             return;
         }

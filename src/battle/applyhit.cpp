@@ -148,16 +148,16 @@ bool stealattempt(Battle& b, int a, int t)
     return false;
 }
 
-void applyhit(Battle& b, int a, int t)
+void applyhit(Battle& b, int a, int t) { applyhit(b, a, t, HitPlan(b.attack)); }
+
+void applyhit(Battle& b, int a, int t, const HitPlan& plan)
 {
     if (!isfighter(a) || !isfighter(t)) return;
     const Attack& A = b.attack;
-    const AttackWords word(A);
-    // The moments of the attack's two tag rules, read once for the hit.
-    const int32_t when1 = word(atkword::tagrule1 + 1), when2 = word(atkword::tagrule2 + 1);
-    auto rules = [&](int when) { if (when1 == when || when2 == when) tagrule(A, when); };
+    const HitPlan& word = plan;
+    auto rules = [&](int when) { if (plan.when1 == when || plan.when2 == when) tagrule(A, when); };
     rules(1);
-    const bool h = resolvehit(b, a, t);
+    const bool h = resolvehit(b, a, t, plan);
     if (h) {
         if (word.bit(atkbit::eraserewards) && occupiedslot(b, t))
             for (int w : {enemyw::gold, enemyw::experience, enemyw::dropchance, enemyw::raredropchance}) enemyword(b, t, w) = 0;
@@ -278,8 +278,10 @@ void playattackheadless(Battle& b)
                  std::to_string(most));
         b.hits = most;
     }
+    // Nothing a hit does changes the attack in progress: its plan serves them all.
+    const HitPlan plan(b.attack);
     for (int hit = 0; hit < b.hits && b.attacker == a; ++hit)
-        for (int k = 0; k < n && b.attacker == a; ++k) applyhit(b, a, list[static_cast<size_t>(k)]);
+        for (int k = 0; k < n && b.attacker == a; ++k) applyhit(b, a, list[static_cast<size_t>(k)], plan);
     b.attacker = -1;
     endattack(b, a);
 }

@@ -25,11 +25,24 @@ void statushit(Battle& b, int f, int32_t amount);
 bool timefrozen(const Battle& b);
 
 // ---------------------------------------------------------------- attack resolution (resolve.cpp, applyhit.cpp)
+// What a hit reads from the attack itself, read once for all the hits of an
+// attack: its bits, and the words that choose the formula's sources.
+struct HitPlan {
+    uint64_t low = 0;    // bits 0-63 from words 20-23
+    uint32_t high = 0;   // bits 64-95 from words 65-66
+    int32_t style = 0, aimstyle = 0, base = 0, defstat = 0, targetstat = 0, extradamage = 0;
+    int32_t when1 = 0, when2 = 0;   // the moments of the two tag rules
+    explicit HitPlan(const Attack& A);
+    bool bit(int b) const { return b < 64 ? (low >> b) & 1 : (high >> (b - 64)) & 1; }
+};
 // One hit of the attack in progress (b.attack) by a on t; true when it hit.
+// The second form takes the plan of b.attack, made once for many hits.
 bool resolvehit(Battle& b, int a, int t);
+bool resolvehit(Battle& b, int a, int t, const HitPlan& plan);
 // The whole step of one inflict command: tag rules, the hit, stealing,
 // spawning, costs on the first target, item and level-MP uses, retargeting.
 void applyhit(Battle& b, int a, int t);
+void applyhit(Battle& b, int a, int t, const HitPlan& plan);
 bool stealattempt(Battle& b, int a, int t);
 void tagrule(const Attack& atk, int when);
 int32_t focuscost(int32_t cost, int32_t focus);

@@ -41,8 +41,15 @@ void startdying(Battle& b, int f)
 
 void bosscheck(Battle& b)
 {
-    for (int f = firstenemy; f < fighters; ++f)
-        if (enemybit(b, f, fbit::boss) && b.stats.cur(f, bstat::hp) > 0) return;
+    // One look at every enemy finds both a standing boss and a standing
+    // follower; only with a follower and no boss does anyone fall.
+    bool follower = false;
+    for (int f = firstenemy; f < fighters; ++f) {
+        if (b.stats.cur(f, bstat::hp) <= 0) continue;
+        if (enemybit(b, f, fbit::boss)) return;
+        follower = follower || enemybit(b, f, fbit::withboss);
+    }
+    if (!follower) return;
     for (int f = firstenemy; f < fighters; ++f) {
         if (enemybit(b, f, fbit::withboss) && b.stats.cur(f, bstat::hp) > 0) {
             b.stats.cur(f, bstat::hp) = 0;
@@ -104,9 +111,11 @@ int spawnenemies(Battle& b, int w, int n)
 void spawnonhit(Battle& b, int t)
 {
     if (!occupiedslot(b, t)) return;
+    // Only the elements of the attack in progress can spawn: looked at first.
     for (int j = 0; j < 9; ++j) {
+        if (!b.elements[static_cast<size_t>(j)]) continue;
         int w = enemyword(b, t, enemyw::spawnhit + j);
-        if (w > 0 && b.elements[static_cast<size_t>(j)]) {
+        if (w > 0) {
             spawnenemies(b, w, enemyword(b, t, enemyw::spawncount));
             return;
         }
@@ -137,6 +146,11 @@ static void untarget(Battle& b, int f)
     for (int a = 0; a < fighters; ++a) {
         if (isherosprite(a) && b.deadTargeting.get(a, f)) continue;
         auto& list = b.targets[static_cast<size_t>(a)];
+        // Most lists never held f, and such a list is left as it is (the
+        // places after its end are -1 already).
+        int at = 0;
+        while (at < 12 && list[static_cast<size_t>(at)] >= 0 && list[static_cast<size_t>(at)] != f) ++at;
+        if (at == 12 || list[static_cast<size_t>(at)] < 0) continue;
         bool had = false;
         int n = 0;
         for (int k = 0; k < 12; ++k) {

@@ -39,20 +39,23 @@ int32_t whole(double v)
     return static_cast<int32_t>(v);
 }
 
-// The attack's bits read once for the whole hit: bits 0-63 from words 20-23,
-// 64-95 from words 65-66, as Attack::bit reads them.
-struct AttackBits {
-    uint64_t low = 0;
-    uint32_t high = 0;
-    explicit AttackBits(const AttackWords& word)
-    {
-        for (int k = 0; k < 4; ++k) low |= static_cast<uint64_t>(word(atkword::bits + k) & 0xffff) << (16 * k);
-        high = static_cast<uint32_t>(word(atkword::bits2) & 0xffff) | static_cast<uint32_t>(word(atkword::bits2 + 1) & 0xffff) << 16;
-    }
-    bool operator()(int b) const { return b < 64 ? (low >> b) & 1 : (high >> (b - 64)) & 1; }
-};
-
 } // namespace
+
+// The bits as Attack::bit reads them.
+HitPlan::HitPlan(const Attack& A)
+{
+    const AttackWords word(A);
+    for (int k = 0; k < 4; ++k) low |= static_cast<uint64_t>(word(atkword::bits + k) & 0xffff) << (16 * k);
+    high = static_cast<uint32_t>(word(atkword::bits2) & 0xffff) | static_cast<uint32_t>(word(atkword::bits2 + 1) & 0xffff) << 16;
+    style = word(atkword::damagestyle);
+    aimstyle = word(atkword::aimstyle);
+    base = word(atkword::basestat);
+    defstat = word(atkword::basedefence);
+    targetstat = word(atkword::targetstat);
+    extradamage = word(atkword::extradamage);
+    when1 = word(atkword::tagrule1 + 1);
+    when2 = word(atkword::tagrule2 + 1);
+}
 
 int32_t focuscost(int32_t cost, int32_t focus)
 {
@@ -62,27 +65,26 @@ int32_t focuscost(int32_t cost, int32_t focus)
 
 // A processor with SSE4.1 rounds in one instruction where the others call the
 // library: the same numbers, without a call at each step of the damage.
-VD_CLONES("sse4.1") static bool resolvehitbuilt(Battle& b, int a, int t)
+VD_CLONES("sse4.1") static bool resolvehitbuilt(Battle& b, int a, int t, const HitPlan& plan)
 {
     if (!isfighter(a) || !isfighter(t)) return false;
     const Attack& A = b.attack;
     const size_t ti = static_cast<size_t>(t), ai = static_cast<size_t>(a);
     BattleStats& st = b.stats;
-    const AttackWords word(A);
-    const AttackBits bit(word);
+    auto bit = [&plan](int k) { return plan.bit(k); };
 
     b.previousTargets.set(a, t, true);
     if (bit(atkbit::storetarget)) b.previousTargets.set(a + 12, t, true);
     if (bit(atkbit::forgettargets)) b.previousTargets.clear(a + 12);
 
-    const int style = word(atkword::damagestyle);
+    const int style = plan.style;
     if (style != 4) {
         harmat(b, t, {});
 
         // Hit test.
         int32_t acc = st.cur(a, bstat::aim), dod = st.cur(t, bstat::dodge);
         double m = 0.25;
-        switch (word(atkword::aimstyle)) {
+        switch (plan.aimstyle) {
         case 1: m = 0.5; break;
         case 2: m = 1.0; break;
         case 3: m = 0.0; break;
@@ -105,7 +107,7 @@ VD_CLONES("sse4.1") static bool resolvehitbuilt(Battle& b, int a, int t)
 
         // Attack and defence values.
         double att = st.cur(a, bstat::attack), def = st.cur(t, bstat::defence);
-        const int base = word(atkword::basestat);
+        const int base = plan.base;
         switch (base) {
         case 1: att = st.cur(a, bstat::magic); def = st.cur(t, bstat::will); break;
         case 2: att = st.cur(a, bstat::hp); break;
@@ -119,7 +121,7 @@ VD_CLONES("sse4.1") static bool resolvehitbuilt(Battle& b, int a, int t)
             if (base >= 6 && base <= 17) att = st.cur(a, base - 6);
             break;
         }
-        const int defstat = word(atkword::basedefence);
+        const int defstat = plan.defstat;
         if (defstat > 0 && validstat(defstat - 1)) def = st.cur(t, defstat - 1);
         double ma = 1.0, md = 0.5;
         switch (style) {
@@ -129,14 +131,14 @@ VD_CLONES("sse4.1") static bool resolvehitbuilt(Battle& b, int a, int t)
         default: break;
         }
 
-        int s = word(atkword::targetstat);
+        int s = plan.targetstat;
         if (!validstat(s)) return false;   // logged when the attack was read
         if (bit(atkbit::resetfirst)) st.cur(t, s) = st.max(t, s);
 
         double D = rnd(att * ma - def * md);
         // Elements and enemy types, k = 0-7 in order; only the k that the
         // attack names at all are looked at.
-        const uint64_t ab = bit.low;
+        const uint64_t ab = plan.low;
         const auto& fb = b.bits[ti];
         const uint32_t tb = static_cast<uint32_t>(fb[0] & 0xffff) | static_cast<uint32_t>(fb[1] & 0xffff) << 16;
         const uint32_t elem = (ab >> atkbit::element0) & 0xff, bonus = (ab >> atkbit::typebonus0) & 0xff,
@@ -159,7 +161,7 @@ VD_CLONES("sse4.1") static bool resolvehitbuilt(Battle& b, int a, int t)
         }
         // D is whole here, so no extra damage leaves it as it is: the division
         // is only done when there is something to add.
-        if (const int32_t extra = word(atkword::extradamage)) D = rnd(D + D / 100 * extra);
+        if (const int32_t extra = plan.extradamage) D = rnd(D + D / 100 * extra);
         if (!bit(atkbit::novariation)) D = randomrange(whole(D), 20);
         if (bit(atkbit::dividetargets)) D = rnd(D / std::max(targetcount(b, a), 1));
         if (D <= 0) D = bit(atkbit::allowzero) ? 0 : 1;
@@ -170,7 +172,7 @@ VD_CLONES("sse4.1") static bool resolvehitbuilt(Battle& b, int a, int t)
         if (bit(atkbit::aimatmp) && s == bstat::hp) s = bstat::mp;
         const int32_t old = st.cur(t, s), aold = st.cur(a, s), tmax = st.max(t, s);
         if (style == 5 || style == 6) {
-            const double p = word(atkword::extradamage);
+            const double p = plan.extradamage;
             const double M = tmax, C = old;
             if (bit(atkbit::percentrelative)) D = style == 5 ? rnd(M + M * p / 100) : rnd(C + C * p / 100);
             else D = style == 5 ? rnd(C - M - M * p / 100) : rnd(C - C - C * p / 100);
@@ -210,4 +212,5 @@ VD_CLONES("sse4.1") static bool resolvehitbuilt(Battle& b, int a, int t)
     return true;
 }
 
-bool resolvehit(Battle& b, int a, int t) { return resolvehitbuilt(b, a, t); }
+bool resolvehit(Battle& b, int a, int t) { return resolvehitbuilt(b, a, t, HitPlan(b.attack)); }
+bool resolvehit(Battle& b, int a, int t, const HitPlan& plan) { return resolvehitbuilt(b, a, t, plan); }

@@ -278,6 +278,21 @@ const platform::PresentPath bothpaths[] = {platform::PresentPath::surface, platf
     return ::testing::AssertionSuccess();
 }
 
+// Started full screen (-f) at zoom 3, on the way asked for, showing the page.
+::testing::AssertionResult openfullscreenwith(platform::PresentPath path, const std::vector<uint8_t>& page,
+                                              const std::array<Rgb, 256>& pal)
+{
+    resetdisplay();
+    platform::setpresentpath(path);
+    setdisplayoption("zoom", 3);
+    setwindowed(false);
+    std::string why;
+    if (!opendisplay(&why)) return ::testing::AssertionFailure() << why;
+    uploadpalette(pal);
+    presentpage(page.data());
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(WindowTest, PresentedPageShowsScaledAtItsOffset)
 {
     for (platform::PresentPath path : bothpaths) {
@@ -416,14 +431,7 @@ TEST_F(WindowTest, FullScreenFillsTheScreenCentredAndScaled)
         }
         stopdisplay();
 
-        resetdisplay();
-        platform::setpresentpath(path);
-        setdisplayoption("zoom", 3);
-        setwindowed(false);
-        std::string why;
-        ASSERT_TRUE(opendisplay(&why)) << why;
-        uploadpalette(pal);
-        presentpage(page.data());
+        ASSERT_TRUE(openfullscreenwith(path, page, pal));
         {
             SCOPED_TRACE("-f");
             expectscreen(page, pal);
@@ -635,14 +643,7 @@ TEST_F(ManagedWindowTest, FullScreenIsCentredAndScaledInWhatTheManagerGives)
         }
         stopdisplay();
 
-        resetdisplay();
-        platform::setpresentpath(path);
-        setdisplayoption("zoom", 3);
-        setwindowed(false);
-        std::string why;
-        ASSERT_TRUE(opendisplay(&why)) << why;
-        uploadpalette(pal);
-        presentpage(page.data());
+        ASSERT_TRUE(openfullscreenwith(path, page, pal));
         win = settledwindow(isscreen);
         {
             SCOPED_TRACE("-f");

@@ -206,12 +206,34 @@ void fuzzyrect(int x, int y, int w, int h, int colour, int page)
     Page& p = usepage(page);
     if (!cliparea(x, y, w, h)) return;
     auto c = static_cast<uint8_t>(colour);
+    // Eight pixels at a time: the colour goes where a mask word of the row's
+    // parity has its bytes set, the other pixels keep what is there.
+    uint64_t fill = 0, masks[2] = {0, 0};
+    {
+        uint8_t f[8], m0[8], m1[8];
+        for (int j = 0; j < 8; ++j) {
+            f[j] = c;
+            m0[j] = (j & 1) ? 0 : 0xFF;
+            m1[j] = (j & 1) ? 0xFF : 0;
+        }
+        std::memcpy(&fill, f, 8);
+        std::memcpy(&masks[0], m0, 8);
+        std::memcpy(&masks[1], m1, 8);
+    }
     int bottom = y + h - 1;
     for (int row = y; row <= bottom; ++row) {
         // The bottom row starts with a skipped pixel, the row above with a set one.
         int first = ((bottom - row) & 1) ? 0 : 1;
         uint8_t* line = p.data() + row * pagewidth + x;
-        for (int i = first; i < w; i += 2) line[i] = c;
+        const uint64_t mask = masks[first];
+        int i = 0;
+        for (; i + 8 <= w; i += 8) {
+            uint64_t v;
+            std::memcpy(&v, line + i, 8);
+            v = (v & ~mask) | (fill & mask);
+            std::memcpy(line + i, &v, 8);
+        }
+        for (i += first; i < w; i += 2) line[i] = c;
     }
 }
 

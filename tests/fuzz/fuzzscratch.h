@@ -4,7 +4,9 @@
 // inputs, and the splitting of one input into several files.
 #pragma once
 
+#include "gfx/replay.h"
 #include "state/gamestate.h"
+#include "state/runopts.h"
 #include "state/session.h"
 #include "script/scriptengine.h"
 #include "world/walkabout.h"
@@ -116,6 +118,49 @@ inline const Game& newgame()
     loglines().clear();
     return game;
 }
+
+// ---------------------------------------------------------------- keys
+// Screens that wait for keys read them frame by frame from an input log:
+// this writes the log as keys.log in the scratch game and starts its replay
+// from the first frame, with the run options of a new process otherwise.
+inline void replaykeys(const Game& game, const std::string& log)
+{
+    game.file("keys.log", log);
+    stopinputlog();
+    runopts = RunOptions{};
+    runopts.replay = (game.dir.path / "keys.log").string();
+    std::string why;
+    if (!startinputlog(&why)) std::abort();
+    resetframecount();
+}
+
+// Ends the replay and puts the run options back, at the end of an input.
+inline void stopkeys()
+{
+    stopinputlog();
+    runopts = RunOptions{};
+}
+
+// The same reset at the end of an input, so that an input frees what it
+// allocated into the process state: libFuzzer runs an input again under the
+// leak checker whenever it ends with more blocks allocated than freed, which
+// state kept from one input to the start of the next makes nearly every
+// other input do.
+inline void endinput()
+{
+    clearscriptengine();
+    allocatestate();
+    resetwalkabout();
+    loglines().clear();
+}
+// endinput() when it goes out of scope: made just after newgame(), it ends
+// every way out of an input.
+struct EndOfInput {
+    EndOfInput() = default;
+    EndOfInput(const EndOfInput&) = delete;
+    EndOfInput& operator=(const EndOfInput&) = delete;
+    ~EndOfInput() { endinput(); }
+};
 
 // ---------------------------------------------------------------- inputs
 // One input holds several files one after another, each ended by this word

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,6 +74,33 @@ TEST_F(Video, FuzzyRectCountsParityFromTheBottomRow)
     EXPECT_EQ(readpixel(10, 1, 0), 9);
     EXPECT_EQ(readpixel(10, 2, 0), 3);
     EXPECT_EQ(readpixel(11, 2, 0), 9);
+}
+
+TEST_F(Video, FuzzyRectMatchesEveryOtherPixelAtAnyWidthAndClip)
+{
+    // Widths either side of whole words, odd and even starts, a clip that cuts
+    // the left edge: every pixel is the colour where row and column parity
+    // say so and the page's own pattern elsewhere.
+    struct { int x, y, w, h, clipx; } cases[] = {
+        {0, 0, 1, 1, 0},   {3, 5, 7, 2, 0},   {8, 9, 8, 3, 0},    {1, 20, 9, 4, 0},  {5, 30, 17, 5, 0},
+        {0, 40, 320, 3, 0}, {-3, 50, 30, 3, 0}, {10, 60, 40, 4, 13}, {301, 70, 30, 2, 0},
+    };
+    for (const auto& c : cases) {
+        for (size_t i = 0; i < vpage(0).size(); ++i) vpage(0)[i] = static_cast<uint8_t>(i % 7);
+        setclip(c.clipx, 0, 319, 199);
+        fuzzyrect(c.x, c.y, c.w, c.h, 200, 0);
+        setclip();
+        // Parity counts from the clipped rectangle's left edge and bottom row.
+        const int left = std::max(c.x, c.clipx), right = std::min(c.x + c.w - 1, 319), bottom = c.y + c.h - 1;
+        for (int py = std::max(c.y - 1, 0); py <= std::min(bottom + 1, 199); ++py)
+            for (int px = 0; px < 320; ++px) {
+                const bool inside = px >= left && px <= right && py >= c.y && py <= bottom;
+                const int first = ((bottom - py) & 1) ? 0 : 1;
+                const bool set = inside && ((px - left) & 1) == first;
+                const int want = set ? 200 : static_cast<int>((py * 320 + px) % 7);
+                ASSERT_EQ(readpixel(px, py, 0), want) << c.x << "," << c.y << " " << c.w << "x" << c.h << " at " << px << "," << py;
+            }
+    }
 }
 
 TEST_F(Video, DrawBoxWithNegativeSizesAndClip)

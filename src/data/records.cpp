@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -121,6 +122,37 @@ bool readrecord(int32_t* array, int cap, const std::string& path, int n, int i)
     std::vector<uint8_t> bytes(static_cast<size_t>(n) * 2);
     if (::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(bytes.size())) return false;
     widenrecord(array, cap, bytes, n);
+    return true;
+}
+
+RecordSet::RecordSet(std::string path, int n, int count) : path_(std::move(path)), n_(n)
+{
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const Fd closer{fd};
+    open_ = true;
+    struct stat st {};
+    if (n <= 0 || count <= 0 || ::fstat(fd, &st) != 0) return;
+    const int64_t want = std::min<int64_t>(static_cast<int64_t>(st.st_size), static_cast<int64_t>(count) * n * 2);
+    bytes_.resize(static_cast<size_t>(std::max<int64_t>(want, 0)));
+    size_t got = 0;
+    while (got < bytes_.size()) {
+        const ssize_t r = ::pread(fd, bytes_.data() + got, bytes_.size() - got, static_cast<off_t>(got));
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    bytes_.resize(got);
+}
+
+bool RecordSet::read(int32_t* array, int cap, int i) const
+{
+    // A missing file logs and clears the record as readrecord does.
+    if (!open_) return readrecord(array, cap, path_, n_, i);
+    if (n_ <= 0 || i < -1) return false;
+    const int64_t at = i == -1 ? 0 : static_cast<int64_t>(i) * n_ * 2;
+    if (at + static_cast<int64_t>(n_) * 2 > static_cast<int64_t>(bytes_.size())) return false;
+    const std::vector<uint8_t> record(bytes_.begin() + at, bytes_.begin() + at + static_cast<int64_t>(n_) * 2);
+    widenrecord(array, cap, record, n_);
     return true;
 }
 

@@ -14,6 +14,20 @@ bool readrecord(int32_t* array, int cap, const std::string& path, int n, int i);
 bool readrecordfrom(int32_t* array, int cap, std::FILE* f, int n, int i);
 void writerecord(const int32_t* array, int cap, const std::string& path, int n, int i);
 void writerecordto(const int32_t* array, int cap, std::FILE* f, int n, int i);
+// Records 0 .. count - 1 of one file of n-word records, each read as
+// readrecord reads it, through one open and one read of the file (the tag
+// tables read hundreds of records from the same two files).
+class RecordSet {
+public:
+    RecordSet(std::string path, int n, int count);
+    bool read(int32_t* array, int cap, int i) const;   // as readrecord(array, cap, path, n, i)
+
+private:
+    std::string path_;
+    int n_;
+    bool open_ = false;
+    std::vector<uint8_t> bytes_;   // the file up to the end of record count - 1
+};
 template <typename A> bool readrecord(A& a, const std::string& path, int n, int i)
 {
     return readrecord(a.data(), static_cast<int>(a.size()), path, n, i);

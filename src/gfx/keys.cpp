@@ -5,6 +5,7 @@
 #include "state/gamestate.h"
 
 #include <cctype>
+#include <map>
 
 namespace {
 
@@ -72,7 +73,12 @@ int keybyname(const std::string& raw)
         int v = std::stoi(name);
         return (v >= 1 && v <= 127) ? v : 0;
     }
-    for (int k = 1; k < 128; ++k)
-        if (keyname(k) == name) return k;
-    return 0;
+    // Every code's name once, the lowest code first where two share a name.
+    static const std::map<std::string, int> codes = [] {
+        std::map<std::string, int> m;
+        for (int k = 1; k < 128; ++k) m.emplace(keyname(k), k);
+        return m;
+    }();
+    auto it = codes.find(name);
+    return it == codes.end() ? 0 : it->second;
 }

@@ -4,21 +4,24 @@
 
 #include "data/records.h"
 #include "state/gamestate.h"
+#include "state/session.h"
 
 #include <array>
 
 void loadtagtables()
 {
     std::array<int32_t, herowords> hero{};
+    const RecordSet heroes(lumppath("dt0"), herowords, maxheroes);
     for (int h = 0; h < maxheroes; ++h) {
         hero.fill(0);
-        loadherorecord(hero.data(), static_cast<int>(hero.size()), h);
+        heroes.read(hero.data(), static_cast<int>(hero.size()), h);
         for (int i = 0; i < 4; ++i) herotags[h][i] = hero[292 + i];
     }
     std::array<int32_t, itemwords> item{};
+    const RecordSet items(lumppath("itm"), itemwords, 256);
     for (int i = 0; i < 256; ++i) {
         item.fill(0);
-        loaditemrecord(item.data(), static_cast<int>(item.size()), i);
+        items.read(item.data(), static_cast<int>(item.size()), i);
         for (int t = 0; t < 4; ++t) itemtags[i][t] = item[74 + t];
     }
 }

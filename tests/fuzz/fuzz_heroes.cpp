@@ -36,13 +36,7 @@ void writekeys(const fuzzscratch::Game& game, std::string_view keys)
         log += std::to_string(frame++) + "\n";
         log += std::to_string(frame++) + " 28\n";
     }
-    game.file("keys.log", log);
-    stopinputlog();
-    runopts = RunOptions{};
-    runopts.replay = (game.dir.path / "keys.log").string();
-    std::string why;
-    if (!startinputlog(&why)) std::abort();
-    resetframecount();
+    fuzzscratch::replaykeys(game, log);
 }
 
 } // namespace
@@ -55,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)ready;
     const auto& game = fuzzscratch::newgame();
+    const fuzzscratch::EndOfInput end;
     auto parts = fuzzscratch::split(data, size, 5);
     fuzzscratch::Words p{parts[0]};
     game.lump("dt0", parts[1]);
@@ -86,7 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         rebuildslottext(s);
         if (inventory[s].text.size() != 11) std::abort();
     }
-    stopinputlog();
-    runopts = RunOptions{};
+    fuzzscratch::stopkeys();
     return 0;
 }

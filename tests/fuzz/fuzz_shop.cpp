@@ -7,9 +7,9 @@
 // Parameters: the shop (byte; 100 and more are no shop), gold (two words,
 // low then high, 0 to 2^31 - 1), then three (item byte, count byte) pairs
 // for the inventory.
-// Keys: one byte a key (at most 40), each pressed alone for a frame and let
-// go the next; byte mod 8 picks none, up, down, left, right, space, Escape
-// or Enter.
+// Keys: one byte a key (at most 40), each pressed alone for a frame, and let
+// go for a frame before the same key again; byte mod 8 picks none, up,
+// down, left, right, space, Escape or Enter.
 // Seeds: corpus/fuzz_shop/kit_demo holds the demo's shops as the kit builds
 // them (`vdkit unpack build/demo.rpg`, its .sho, .stf and binsize.bin),
 // kit_fixture those of tests/fixtures/shops, each with keys that buy, sell,
@@ -127,27 +127,26 @@ const Pictures& pictures()
 // Keys by frame from the input (by name: "1" would be the key 1), then
 // Escape pressed again and again, which ends every screen that is still
 // open (the deepest nesting is four).
-void writekeys(const std::filesystem::path& dir, std::string_view keys)
+void writekeys(const fuzzscratch::Game& game, std::string_view keys)
 {
     static constexpr int codes[8] = {0, 72, 80, 75, 77, 57, 1, 28};
     std::string log = std::string(inputlogheader) + "\n";
     long frame = 1;
+    int last = 0;
     for (unsigned char k : keys.substr(0, 40)) {
         const int c = codes[k % 8];
+        // A key is let go for a frame only before it is pressed again: a
+        // different key pressed the next frame is a new press all the same.
+        if (c != 0 && c == last) log += std::to_string(frame++) + "\n";
         log += std::to_string(frame++) + (c ? " " + keyname(c) : std::string()) + "\n";
-        log += std::to_string(frame++) + "\n";
+        last = c;
     }
+    log += std::to_string(frame++) + "\n";
     for (int i = 0; i < 8; ++i) {
         log += std::to_string(frame++) + " " + keyname(1) + "\n";
         log += std::to_string(frame++) + "\n";
     }
-    writefile(dir / "keys.log", log);
-    stopinputlog();
-    runopts = RunOptions{};
-    runopts.replay = (dir / "keys.log").string();
-    std::string why;
-    if (!startinputlog(&why)) std::abort();
-    resetframecount();
+    fuzzscratch::replaykeys(game, log);
 }
 
 } // namespace
@@ -161,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)ready;
     const auto& game = fuzzscratch::newgame();
+    const fuzzscratch::EndOfInput end;
     const auto& dir = game.dir;
     gen.resize(GenData::maxwords);
     defaultkeymap();
@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     writefile(dir.path / "fz.pt4", pics.pt4);
     writefile(dir.path / "fz.til", pics.til);
     writefile(dir.path / "fz.stt", pics.stt);
-    writekeys(dir.path, parts[4]);
+    writekeys(game, parts[4]);
     fadedin = true;
 
     Params p{parts[0]};
@@ -198,8 +198,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& s : shopstock)
         for (int32_t r : s)
             if (r > 32767 || r < -32768) std::abort();
-    stopinputlog();
-    runopts = RunOptions{};
-    fuzzscratch::restoredebuglog();
+    fuzzscratch::stopkeys();
     return 0;
 }

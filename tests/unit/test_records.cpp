@@ -94,6 +94,34 @@ TEST_F(RecordTest, ReadsStopAtTheBufferCapacity)
     EXPECT_EQ(z, (std::array<int32_t, 3>{0, 0, 9}));
 }
 
+TEST_F(RecordTest, RecordSetReadsEachRecordAsReadrecordDoes)
+{
+    // Five 3-word records and a stray byte; the set covers the first six.
+    std::vector<std::vector<int32_t>> recs;
+    for (int r = 0; r < 5; ++r) recs.push_back({r * 10 + 1, -(r + 1), 32767 - r});
+    Bytes b = wordrecordfile(recs, 3);
+    b.push_back(0x42);
+    put("set.bin", b);
+    const RecordSet set(file("set.bin"), 3, 6);
+    for (int i : {-2, -1, 0, 2, 4, 5}) {
+        std::array<int32_t, 3> got{9, 9, 9}, want{9, 9, 9};
+        EXPECT_EQ(set.read(got.data(), 3, i), readrecord(want.data(), 3, file("set.bin"), 3, i)) << i;
+        EXPECT_EQ(got, want) << i;
+    }
+    // Past the records it covers, the set has none.
+    std::array<int32_t, 3> a{9, 9, 9};
+    EXPECT_FALSE(RecordSet(file("set.bin"), 3, 2).read(a.data(), 3, 3));
+    EXPECT_EQ(a, (std::array<int32_t, 3>{9, 9, 9}));
+    EXPECT_EQ(log(), "");
+    // A missing file clears and logs for every record read, as readrecord does.
+    const RecordSet none(file("none.dt0"), 3, 4);
+    EXPECT_FALSE(none.read(a.data(), 3, 1));
+    EXPECT_FALSE(none.read(a.data(), 3, 2));
+    EXPECT_EQ(a, (std::array<int32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(log(), "File not found loading record 1 from " + file("none.dt0") + "\nFile not found loading record 2 from " +
+                         file("none.dt0") + "\n");
+}
+
 TEST_F(RecordTest, ConsecutiveReadsAndWritesAtCurrentPosition)
 {
     std::array<int32_t, 2> w{70000, -2};

@@ -58,6 +58,7 @@ void writepart(const std::string& path, const uint8_t* data, size_t size, size_t
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto& game = fuzzscratch::newgame();
+    const fuzzscratch::EndOfInput end;
     for (const auto& [name, bytes] : lumps().lumps)
         game.file(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     session.savefile = session.workingdir + "/fz.sav";
@@ -92,15 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         vehicleframe();
         partystep();
         npcstep();
-        // The view as the walk starts, where it ends and every fourth frame
-        // between (partway through a step): the other frames draw the same
-        // map and NPCs a few pixels apart.
-        if (f == 0 || f % 4 == 2 || f == 11) drawworld(drawpage);
+        // The view as the walk starts, where it ends and once between
+        // (partway through a step): the other frames draw the same map and
+        // NPCs a few pixels apart.
+        if (f == 0 || f == 6 || f == 11) drawworld(drawpage);
     }
     SlotImage again;
     buildslotimage(again);
     savemapstate(0, mappart::all, "map");
     clearmapstates();
-    fuzzscratch::restoredebuglog();
     return 0;
 }

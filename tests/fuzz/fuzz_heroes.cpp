@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     writekeys(game, parts[4]);
     fadedin = true;   // a hero joins on the map, which is shown: no fade around the naming screen
 
-    // The tag tables read every hero and item record (316 files opened): not
-    // on every input, so that the rest runs often enough.
+    // The tag tables read every hero and item record: on the inputs that ask,
+    // so that the tags' other path (tables never read) runs too.
     if (p.byte() & 1) loadtagtables();
     for (int i = 0; i < 4; ++i) {
         const int hero = p.byte() % (maxheroes + 2), slot = p.byte() % (partysize + 1);

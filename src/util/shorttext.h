@@ -33,7 +33,7 @@ public:
     void assign(std::string_view s)
     {
         if (s.size() <= inplace) [[likely]] {
-            std::memmove(here_, s.data(), s.size());   // s may be a view of this text
+            if (!s.empty()) std::memmove(here_, s.data(), s.size());   // s may be a view of this text
             size_ = static_cast<unsigned char>(s.size());
             long_ = false;
         } else {
@@ -44,7 +44,7 @@ public:
     void append(std::string_view s)
     {
         if (!long_ && size_ + s.size() <= inplace) [[likely]] {
-            std::memmove(here_ + size_, s.data(), s.size());
+            if (!s.empty()) std::memmove(here_ + size_, s.data(), s.size());
             size_ = static_cast<unsigned char>(size_ + s.size());
             return;
         }

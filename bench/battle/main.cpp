@@ -76,7 +76,7 @@ struct Fingerprint {
         for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
     }
     template <typename T> void pod(const T& v) { bytes(&v, sizeof v); }
-    void text(const std::string& s) { bytes(s.data(), s.size()); pod(s.size()); }
+    void text(std::string_view s) { bytes(s.data(), s.size()); pod(s.size()); }
     void battle(const Battle& b)
     {
         pod(b.sprite); pod(b.stats.stat); pod(b.bits);
@@ -105,6 +105,21 @@ static void playone(Battle& b, int f, int attack)
     b.attacker = -1;
 }
 
+// One timed round: every living fighter attacks, then the gauge runs one
+// frame. Kept out of line so that a profiler can count it whole.
+[[gnu::noinline]] static int playround(Battle& b, int r)
+{
+    int attacks = 0;
+    for (int f = 0; f < fighters; ++f) {
+        if (b.stats.cur(f, bstat::hp) <= 0) continue;
+        playone(b, f, isherosprite(f) ? (r & 1 ? 0 : 2) : 2);
+        ++attacks;
+    }
+    b.now = r * 0.055;
+    runtimegauge(b);
+    return attacks;
+}
+
 int main()
 {
     TempDir dir;
@@ -125,13 +140,7 @@ int main()
     Fingerprint print;
     for (int r = 0; r < rounds; ++r) {
         auto t0 = clock::now();
-        for (int f = 0; f < fighters; ++f) {
-            if (b.stats.cur(f, bstat::hp) <= 0) continue;
-            playone(b, f, isherosprite(f) ? (r & 1 ? 0 : 2) : 2);
-            ++attacks;
-        }
-        b.now = r * 0.055;
-        runtimegauge(b);
+        attacks += playround(b, r);
         auto t1 = clock::now();
         copy[0] = b;
         auto t2 = clock::now();

@@ -17,7 +17,7 @@
 
 namespace {
 
-int draw(int n) { return static_cast<int>(std::floor(randomreal() * n)); }
+int draw(int n) { return randomwhole(n); }
 
 bool validitemnumber(int item) { return item >= 0 && item < itemcount; }
 
@@ -217,13 +217,11 @@ bool beginattack(Battle& b)
         deathpasses(b);
         return false;
     }
-    bool any = false;
-    const AttackWords word(b.attack);
-    for (int k = 0; k < 8; ++k) {
-        b.elements[static_cast<size_t>(k + 1)] = word.bit(atkbit::element0 + k);
-        any = any || b.elements[static_cast<size_t>(k + 1)];
-    }
-    b.elements[0] = !any;
+    // Elements 0-7 are bits 5-12 of the first bit word.
+    const uint32_t elements = (static_cast<uint32_t>(b.attack.word(atkword::bits)) >> atkbit::element0) & 0xff;
+    static_assert(atkbit::element0 + 8 <= 16);
+    for (int k = 0; k < 8; ++k) b.elements[static_cast<size_t>(k + 1)] = (elements >> k) & 1;
+    b.elements[0] = elements == 0;
     const int32_t base = b.attack.word(atkword::hits);
     if (b.attack.bit(atkbit::exacthits)) b.hits = base;
     else b.hits = draw(std::max(b.stats.cur(a, bstat::extrahits), 0) + 1) + base;

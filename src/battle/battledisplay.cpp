@@ -189,7 +189,7 @@ void drawbattlers(Battle& b, int page)
     for (int f = 0; f < fighters; ++f) {
         HarmText& t = b.harm[static_cast<size_t>(f)];
         if (t.timer <= 0) continue;
-        edgeprint(t.text, t.x - 4 * static_cast<int>(t.text.size()), t.y, t.colour, page);
+        edgeprint(t.text.str(), t.x - 4 * static_cast<int>(t.text.size()), t.y, t.colour, page);
         t.timer -= 1;
         t.y -= 2;
         if (t.timer == 0) t.colour = 15;

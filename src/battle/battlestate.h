@@ -6,9 +6,11 @@
 
 #include "battle/animqueue.h"
 #include "battle/attack.h"
+#include "util/shorttext.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -56,7 +58,7 @@ struct BattleStats {
 
 // The word a fighter floats over itself after a hit: a number, "miss", "fail".
 struct HarmText {
-    std::string text;
+    ShortText text;
     int32_t timer = 0, colour = 15, x = 0, y = 0;
 };
 
@@ -258,12 +260,20 @@ inline void harmat(Battle& b, int f, std::string_view text, int colour = 15)
     if (!isfighter(f)) return;
     HarmText& h = b.harm[static_cast<size_t>(f)];
     const BattlerSprite& s = b.sprite[static_cast<size_t>(f)];
-    if (text.empty()) h.text.clear();   // most hits blank it first
-    else h.text.assign(text.data(), text.size());
+    h.text.assign(text);
     h.timer = 7;
     h.colour = colour;
     h.x = harmcentre(s.x, s.width);
     h.y = harmcentre(s.y, s.height);
 }
 // Writes a hit's number into a harm text: "+" first when plus, then the digits.
-void setharmnumber(std::string& text, bool plus, int64_t magnitude);
+inline void setharmnumber(ShortText& text, bool plus, int64_t magnitude)
+{
+    // At most a sign and 19 digits: they fit in the text's own room.
+    static_assert(ShortText::inplace >= 20);
+    char* const start = text.room();
+    char* p = start;
+    if (plus) *p++ = '+';
+    p = std::to_chars(p, start + ShortText::inplace, magnitude).ptr;
+    text.written(static_cast<size_t>(p - start));
+}

@@ -35,7 +35,7 @@ void startdying(Battle& b, int f)
         b.fleeing[i] = 1;
         b.dying[i] = roundhalfeven((s.x + s.width) / 10.0);
     } else {
-        b.dying[i] = roundhalfeven(s.width * 0.5);
+        b.dying[i] = harmcentre(0, s.width);   // roundhalfeven(width / 2) in whole numbers
     }
 }
 

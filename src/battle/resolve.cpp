@@ -136,8 +136,7 @@ VD_CLONES("sse4.1") static bool resolvehitbuilt(Battle& b, int a, int t, const H
         if (bit(atkbit::resetfirst)) st.cur(t, s) = st.max(t, s);
 
         double D = rnd(att * ma - def * md);
-        // Elements and enemy types, k = 0-7 in order; only the k that the
-        // attack names at all are looked at.
+        // Elements and enemy types, k = 0-7.
         const uint64_t ab = plan.low;
         const auto& fb = b.bits[ti];
         const uint32_t tb = static_cast<uint32_t>(fb[0] & 0xffff) | static_cast<uint32_t>(fb[1] & 0xffff) << 16;
@@ -145,19 +144,21 @@ VD_CLONES("sse4.1") static bool resolvehitbuilt(Battle& b, int a, int t, const H
                        failstrong = (ab >> atkbit::failstrong0) & 0xff, failtype = (ab >> atkbit::failtype0) & 0xff;
         const uint32_t weak = tb & 0xff, strong = (tb >> 8) & 0xff, absorb = (tb >> 16) & 0xff,
                        type = isenemysprite(t) ? (tb >> 24) & 0xff : 0;
-        bool absorbs = false;
-        for (uint32_t any = elem | bonus | failstrong | failtype, k = 0; any >> k; ++k) {
-            const uint32_t m = 1u << k;
+        // A failing element or type fails the hit whatever came before it in
+        // the order, and absorbing only needs the element named: only the
+        // steps that change the damage are taken one by one, in order.
+        if (((failstrong & strong) | (failtype & type)) != 0) {
+            b.harm[ti].text = b.captions.failtype;
+            return false;
+        }
+        const bool absorbs = (elem & absorb) != 0;
+        for (uint32_t steps = (elem & (weak | strong)) | (bonus & type); steps != 0; steps &= steps - 1) {
+            const uint32_t m = steps & (0u - steps);
             if (elem & m) {
                 if (weak & m) D *= 2;
                 if (strong & m) D = rnd(D * 0.12);
-                if (absorb & m) absorbs = true;
             }
             if ((bonus & m) && (type & m)) D = rnd(D * 1.8);
-            if (((failstrong & m) && (strong & m)) || ((failtype & m) && (type & m))) {
-                b.harm[ti].text = b.captions.failtype;
-                return false;
-            }
         }
         // D is whole here, so no extra damage leaves it as it is: the division
         // is only done when there is something to add.
@@ -205,7 +206,7 @@ VD_CLONES("sse4.1") static bool resolvehitbuilt(Battle& b, int a, int t, const H
         }
     }
     if (bit(atkbit::appendname)) {
-        std::string& text = b.harm[ti].text;
+        ShortText& text = b.harm[ti].text;
         if (!text.empty()) text += ' ';
         text += attackname(A);
     }

@@ -21,7 +21,7 @@ std::array<int32_t, 30> learnedspells{};
 namespace {
 constexpr int32_t goldcap = 1000000000, expcap = 1000000;
 
-int draw(int n) { return static_cast<int>(std::floor(randomreal() * n)); }
+int draw(int n) { return randomwhole(n); }
 
 int32_t addcapped(int32_t a, int64_t b, int32_t cap) { return static_cast<int32_t>(std::clamp<int64_t>(a + b, 0, cap)); }
 

@@ -19,18 +19,6 @@
 Battle* activebattle = nullptr;
 LastBattle lastbattle;
 
-void setharmnumber(std::string& text, bool plus, int64_t magnitude)
-{
-    char buf[24];
-    char* p = buf;
-    if (plus) *p++ = '+';
-    p = std::to_chars(p, buf + sizeof buf, magnitude).ptr;
-    // Emptied and appended to: a plain copy into the room the text already
-    // has, where assigning would first work out whether the two overlap.
-    text.clear();
-    text.append(buf, static_cast<size_t>(p - buf));
-}
-
 namespace {
 
 void readcaptions(BattleCaptions& c)

@@ -13,7 +13,7 @@
 
 namespace {
 
-int draw(int n) { return static_cast<int>(std::floor(randomreal() * n)); }
+int draw(int n) { return randomwhole(n); }
 int randomon(bool heroes) { return heroes ? draw(4) : firstenemy + draw(8); }
 
 bool anyherostanding(const Battle& b)

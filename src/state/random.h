@@ -15,6 +15,8 @@ int randint(int n);
 int randbetween(int lo, int hi);
 // Uniform real in [0, 1).
 inline double randomreal();
+// floor(randomreal() * n), the draw of one of n things (any n).
+inline int randomwhole(int n);
 // An integer within +-p percent of a: c = round(a*p/100), floor(r*2c) + a - c.
 inline int32_t randomrange(int32_t a, int32_t p);
 
@@ -100,6 +102,13 @@ inline double randomreal()
     randomdetail::generator.pair(lo, hi);
     const double r = (static_cast<double>(hi) * 0x1p32 + static_cast<double>(lo)) * 0x1p-64;
     return r < 1.0 ? r : 0x1.fffffffffffffp-1;   // the largest double below 1
+}
+
+inline int randomwhole(int n)
+{
+    const double x = randomreal() * n;
+    // For n >= 0 the product is never negative, and floor is truncation.
+    return n >= 0 ? static_cast<int>(x) : static_cast<int>(std::floor(x));
 }
 
 inline int32_t randomrange(int32_t a, int32_t p)

@@ -1,9 +1,11 @@
 // Around each hit: costs paid by the first inflict even on a miss, item and
 // level-MP uses, tag rules, stealing, erased rewards, retargeting, chains.
 #include "unit/battletesting.h"
+#include "util/arith.h"
 #include "util/debuglog.h"
 #include "world/inventory.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,24 @@ TEST_F(BattleAttack, HitsDrawnFromExtraHits)
         b.attackcache[0].w[atkword::bits + 3] = exact ? 1 << 1 : 0;   // bit 49
         ASSERT_TRUE(beginattack(b));
         EXPECT_EQ(b.hits, want) << r0 << " " << exact;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A fallen enemy's dying counter is half its width, a half going to the even
+// side, whatever the width's sign or size.
+TEST_F(BattleAttack, DyingCounterIsHalfTheWidthRoundedToEven)
+{
+    const int32_t widths[] = {34, 50, 80, 33, 35, 1, 3, 0, -1, -3, -34, INT32_MAX, INT32_MIN};
+    for (int32_t w : widths) {
+        putfighter(b, 4, 0);
+        b.dying[4] = 0;
+        b.sprite[4].width = w;
+        startdying(b, 4);
+        EXPECT_EQ(b.dying[4], roundhalfeven(w * 0.5)) << w;
     }
 }
 

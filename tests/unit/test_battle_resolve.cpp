@@ -41,6 +41,9 @@ TEST(BattleResolve, HandWorkedHits)
         {"type bonus: 40 * 1.8", {}, {nv, atkbit::typebonus0 + 1}, {24 + 1}, 0, 100, 100, true, 28, "72"},
         {"fails on a strong target", {}, {nv, atkbit::failstrong0 + 3}, {8 + 3}, 0, 100, 100, false, 100, "fail"},
         {"fails on an enemy type", {}, {nv, atkbit::failtype0 + 4}, {24 + 4}, 0, 100, 100, false, 100, "fail"},
+        {"fails on a later strong element after a weakness", {}, {nv, atkbit::element0 + 1, atkbit::failstrong0 + 3}, {1, 8 + 3}, 0, 100, 100, false, 100, "fail"},
+        {"strong (element 1) before type bonus (type 2): 45, 5, 9", {{atkword::damagestyle, 2}}, {nv, atkbit::element0 + 1, atkbit::typebonus0 + 2}, {8 + 1, 24 + 2}, 0, 100, 100, true, 91, "9"},
+        {"type bonus (type 1) before strong (element 2): 45, 81, 10", {{atkword::damagestyle, 2}}, {nv, atkbit::element0 + 2, atkbit::typebonus0 + 1}, {8 + 2, 24 + 1}, 0, 100, 100, true, 90, "10"},
         {"extra damage 50%", {{atkword::extradamage, 50}}, {nv}, {}, 0, 100, 100, true, 40, "60"},
         {"the cap", {}, {nv}, {}, 25, 100, 100, true, 75, "25"},
         {"cure heals up to the maximum", {}, {nv, atkbit::cure}, {}, 0, 70, 100, true, 100, "+40"},
@@ -211,6 +214,18 @@ TEST(BattleResolve, RandomRangeMatchesItsFormula)
         ForcedRandom f({}, r);
         for (int32_t a : as)
             for (int32_t p : ps) ASSERT_EQ(randomrange(a, p), formula(a, p, r)) << a << " " << p << " " << r;
+    }
+}
+
+// One of n things: floor(r * n) for every sign of n, the ends of the reals
+// and of the integers.
+TEST(BattleResolve, RandomWholeIsTheFloorOfTheScaledReal)
+{
+    const double rs[] = {0.0, 1e-12, 0.25, 0.5, 0.7321, 0.9999999, 0x1.fffffffffffffp-1};
+    const int ns[] = {0, 1, 2, 3, 7, 100, 999, 2000, INT32_MAX, -1, -2, -3, -100, INT32_MIN + 1};
+    for (double r : rs) {
+        ForcedRandom f({}, r);
+        for (int n : ns) ASSERT_EQ(randomwhole(n), static_cast<int>(std::floor(r * n))) << r << " " << n;
     }
 }
 

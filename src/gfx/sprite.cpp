@@ -77,11 +77,12 @@ void blit(const Decoded& d, int x, int y, int page)
     int64_t x0 = std::max<int64_t>(x, c.left), x1 = std::min<int64_t>(int64_t(x) + d.w - 1, c.right);
     int64_t y0 = std::max<int64_t>(y, c.top), y1 = std::min<int64_t>(int64_t(y) + d.h - 1, c.bottom);
     if (x0 > x1 || y0 > y1) return;
-    for (int64_t row = y0; row <= y1; ++row) {
-        size_t src = static_cast<size_t>((row - y) * d.w + (x0 - x));
-        uint8_t* dst = pg.data() + row * pagewidth + x0;
-        blendmasked(dst, d.image.data() + src, d.mask.data() + src, static_cast<int>(x1 - x0 + 1));
-    }
+    // Inside the clip rectangle every offset fits an int.
+    const int n = static_cast<int>(x1 - x0 + 1), rows = static_cast<int>(y1 - y0 + 1);
+    const uint8_t* img = d.image.data() + (y0 - y) * d.w + (x0 - x);
+    const uint8_t* mask = d.mask.data() + (img - d.image.data());
+    uint8_t* dst = pg.data() + y0 * pagewidth + x0;
+    for (int r = 0; r < rows; ++r, img += d.w, mask += d.w, dst += pagewidth) blendmasked(dst, img, mask, n);
 }
 
 // Decoded sprites remembered by what they were decoded from: the sprite's
@@ -111,10 +112,13 @@ std::vector<CachedSprite>& spritecache()
 // The sixteen colours of a palette slot; false when part of it lies outside the array.
 bool readcolours(const int32_t* palette, int palcap, int paloffset, std::array<uint8_t, 16>& colour)
 {
+    // The bytes paloffset .. paloffset + 15, in the words from paloffset / 2.
+    if (paloffset < 0 || (int64_t(paloffset) + 15) / 2 >= palcap) return false;
+    const uint8_t odd = paloffset & 1;
+    const int32_t* w = palette + paloffset / 2;
     for (int v = 0; v < 16; ++v) {
-        int64_t b = int64_t(paloffset) + v;
-        if (b < 0 || b / 2 >= palcap) return false;
-        colour[v] = static_cast<uint8_t>((palette[b / 2] >> ((b & 1) * 8)) & 255);
+        const int b = v + odd;
+        colour[static_cast<size_t>(v)] = static_cast<uint8_t>((w[b / 2] >> ((b & 1) * 8)) & 255);
     }
     return true;
 }

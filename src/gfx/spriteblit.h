@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-// Copies the pixels of src that are not colour 0 onto dst.
+// Copies the pixels of src that are not colour 0 onto dst (which does not
+// overlap src).
 inline void blendnonzero(uint8_t* dst, const uint8_t* src, int n)
 {
     constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL, high = 0x8080808080808080ULL;
@@ -21,11 +22,18 @@ inline void blendnonzero(uint8_t* dst, const uint8_t* src, int n)
         d = (d & ~m) | (s & m);
         std::memcpy(dst + i, &d, 8);
     }
+    // The last pixels as the eight that end the row: those already blended
+    // come out the same again.
+    if (i < n && n >= 8) {
+        blendnonzero(dst + n - 8, src + n - 8, 8);
+        return;
+    }
     for (; i < n; ++i)
         if (src[i]) dst[i] = src[i];
 }
 
-// Copies the pixels of img whose mask byte is 0xFF onto dst (mask bytes are 0 or 0xFF).
+// Copies the pixels of img whose mask byte is 0xFF onto dst (mask bytes are
+// 0 or 0xFF; dst overlaps neither).
 inline void blendmasked(uint8_t* dst, const uint8_t* img, const uint8_t* mask, int n)
 {
     int i = 0;
@@ -36,6 +44,10 @@ inline void blendmasked(uint8_t* dst, const uint8_t* img, const uint8_t* mask, i
         std::memcpy(&m, mask + i, 8);
         d = (d & ~m) | (s & m);
         std::memcpy(dst + i, &d, 8);
+    }
+    if (i < n && n >= 8) {
+        blendmasked(dst + n - 8, img + n - 8, mask + n - 8, 8);
+        return;
     }
     for (; i < n; ++i)
         if (mask[i]) dst[i] = img[i];

@@ -8,11 +8,39 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 // The selected font as 2048 column bytes: character c at 8c .. 8c + 7.
 std::array<uint8_t, 2048> glyphs{};
+// The same font by rows: row r of character c at 8c + r, bit k for column k.
+std::array<uint8_t, 2048> glyphrows{};
 int fgcolour = 15, bgcolour = 0;
+
+// A row's eight column bits as eight bytes, 0xFF under each set bit, in
+// memory order (column 0 first).
+const std::array<uint64_t, 256>& spreadbits()
+{
+    static const std::array<uint64_t, 256> table = [] {
+        std::array<uint64_t, 256> t{};
+        for (int bits = 0; bits < 256; ++bits) {
+            uint8_t b[8];
+            for (int k = 0; k < 8; ++k) b[k] = (bits >> k) & 1 ? 0xFF : 0;
+            std::memcpy(&t[static_cast<size_t>(bits)], b, 8);
+        }
+        return t;
+    }();
+    return table;
+}
+
+uint64_t repeated(uint8_t c)
+{
+    uint8_t b[8];
+    std::memset(b, c, 8);
+    uint64_t v;
+    std::memcpy(&v, b, 8);
+    return v;
+}
 } // namespace
 
 void setfont(const std::array<int32_t, 1025>& font)
@@ -20,6 +48,22 @@ void setfont(const std::array<int32_t, 1025>& font)
     for (size_t w = 0; w < 1024; ++w) {
         glyphs[2 * w] = static_cast<uint8_t>(font[w] & 255);
         glyphs[2 * w + 1] = static_cast<uint8_t>((font[w] >> 8) & 255);
+    }
+    // Each character's 8 x 8 bits turned over (column k's bit r becomes row
+    // r's bit k) in one word, by three swaps of ever larger blocks.
+    for (size_t c = 0; c < 256; ++c) {
+        uint8_t b[8];
+        std::memcpy(b, glyphs.data() + 8 * c, 8);
+        uint64_t x = 0;
+        for (int k = 0; k < 8; ++k) x |= uint64_t{b[k]} << (8 * k);
+        uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
+        x ^= t ^ (t << 7);
+        t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
+        x ^= t ^ (t << 14);
+        t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
+        x ^= t ^ (t << 28);
+        for (int r = 0; r < 8; ++r) b[r] = static_cast<uint8_t>(x >> (8 * r));
+        std::memcpy(glyphrows.data() + 8 * c, b, 8);
     }
 }
 
@@ -45,8 +89,25 @@ void printstr(const std::string& text, int x, int y, int page)
     auto fg = static_cast<uint8_t>(fgcolour), bg = static_cast<uint8_t>(bgcolour);
     bool background = bgcolour > 0;
     const unsigned rowmask = ((2u << r1) - 1) & ~((1u << r0) - 1);   // rows r0..r1
+    const std::array<uint64_t, 256>& spread = spreadbits();
+    const uint64_t fg8 = repeated(fg), bg8 = repeated(bg);
     for (size_t i = first; i < text.size(); ++i) {
-        const uint8_t* cols = glyphs.data() + 8 * static_cast<unsigned char>(text[i]);
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (cx >= 0 && cx + 8 <= pagewidth) {
+            // A whole character on the page: each visible row as one word.
+            const uint8_t* rows = glyphrows.data() + 8 * c;
+            uint8_t* px = p.data() + (y + r0) * pagewidth + cx;
+            for (int r = r0; r <= r1; ++r, px += pagewidth) {
+                const uint64_t m = spread[rows[r]];
+                uint64_t d = bg8;
+                if (!background) std::memcpy(&d, px, 8);
+                d = (d & ~m) | (fg8 & m);
+                std::memcpy(px, &d, 8);
+            }
+            cx += 8;
+            continue;
+        }
+        const uint8_t* cols = glyphs.data() + 8 * c;
         for (int col = 0; col < 8; ++col, ++cx) {
             if (cx >= pagewidth) return;
             if (cx < 0) continue;

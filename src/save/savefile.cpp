@@ -6,6 +6,7 @@
 #include "util/debuglog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -82,7 +83,20 @@ void SlotImage::setbytes(const uint8_t* p, size_t n)
     auto fill = [p, n](std::array<int32_t, slotrecordwords>& rec, size_t from) {
         const size_t avail = from < n ? n - from : 0;
         size_t i = std::min<size_t>(avail / 2, slotrecordwords);
-        for (size_t k = 0; k < i; ++k) rec[k] = wordat(p + from + 2 * k);
+        // Eight words a step through local copies, then the rest one by one:
+        // a checked build tests each pointer step and index, and this takes
+        // two a step instead of three a word.
+        const uint8_t* at = p + from;
+        int32_t* out = rec.data();
+        size_t k = 0;
+        for (; k + 8 <= i; k += 8) {
+            uint8_t b[16];
+            int32_t w[8];
+            std::memcpy(b, at + 2 * k, 16);
+            for (int j = 0; j < 8; ++j) w[j] = wordat(b + 2 * j);
+            std::memcpy(out + k, w, sizeof w);
+        }
+        for (; k < i; ++k) rec[k] = wordat(at + 2 * k);
         if (i < slotrecordwords && avail > 2 * i) {
             const uint8_t pair[2] = {p[from + 2 * i], 0};
             rec[i++] = wordat(pair);

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,16 +31,16 @@ namespace fuzzscratch {
 // kept in memory, each cut to a short length, so that a run of millions of
 // inputs neither grows a file nor slows down. A target may read them.
 constexpr std::size_t keptloglines = 32, keptloglength = 200;
-inline std::vector<std::string>& loglines()
+inline std::deque<std::string>& loglines()
 {
-    static std::vector<std::string> lines;
+    static std::deque<std::string> lines;
     return lines;
 }
 inline void keeplogline(const std::string& line)
 {
     auto& lines = loglines();
-    if (lines.size() >= keptloglines) lines.erase(lines.begin());
-    lines.push_back(line.substr(0, keptloglength));
+    if (lines.size() >= keptloglines) lines.pop_front();
+    lines.emplace_back(line, 0, keptloglength);
 }
 
 // Kept for targets written before the log had a sink: with the sink in place

@@ -95,3 +95,21 @@ TEST_F(Sprite, BadSpritesAndPalettesNeverReachPastTheirArrays)
     grabsprite(s, 3, 0, 0, 2, 2, 2);
     EXPECT_EQ(s[0], 4);
 }
+
+// A 16 x 1 sprite of the colours 0 to 15 drawn through every slot offset
+// around the ends of a 32-byte palette array: a slot wholly inside reads its
+// sixteen bytes, odd offsets included; one reaching past either end draws
+// colour 0 for the bytes outside.
+TEST_F(Sprite, PaletteSlotsAtEveryOffsetNearTheArrayEnds)
+{
+    const std::array<int32_t, 6> s = {16, 1, 0x0123, 0x4567, 0x89AB, 0xCDEF};
+    const auto pal = palettes();
+    for (int offset = -2; offset <= 18; ++offset) {
+        clearpage(0);
+        drawsprite(s, 0, pal, offset, 0, 0, 0, false);
+        for (int v = 0; v < 16; ++v) {
+            const int b = offset + v;
+            ASSERT_EQ(readpixel(v, 0, 0), b >= 0 && b < 32 ? 100 + b : 0) << "offset " << offset << ", colour " << v;
+        }
+    }
+}

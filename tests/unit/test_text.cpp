@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 // A font whose character 'A' is a solid 8 x 8 block and 'B' only row 0 of column 0.
 std::array<int32_t, 1025> testfont()
@@ -74,6 +76,39 @@ TEST_F(Text, GlyphsAbove127AndLongTextsAreSafe)
     printstr(std::string(100000, 'A'), -400000, 0, 0);
     printstr(std::string(5000, 'A'), 0, 20, 0);
     EXPECT_EQ(readpixel(319, 27, 0), 7);
+}
+
+// Every glyph pixel against the font's column bytes, for strings whose
+// characters lie wholly on the page, cut at either edge, or above and below
+// it, with and without a background, over a page that is not blank.
+TEST_F(Text, PrintMatchesTheGlyphBitsAtEveryEdge)
+{
+    std::array<int32_t, 1025> f{};
+    for (size_t w = 0; w < 1024; ++w) f[w] = static_cast<int32_t>((w * 2654435761u >> 7) & 0xFFFF);
+    setfont(f);
+    const std::string text = {'\x01', 'A', '\x7F', '\xC3', '\xFF'};
+    for (int bg : {0, 5})
+        for (int x : {-41, -12, -3, 0, 1, 273, 280, 300, 313, 319})
+            for (int y : {-7, -2, 0, 96, 193, 199}) {
+                for (int p = 0; p < pagebytes; ++p) vpage(0)[static_cast<size_t>(p)] = static_cast<uint8_t>(p % 7 + 20);
+                Page want = vpage(0);
+                textcolor(9, bg);
+                printstr(text, x, y, 0);
+                for (int dx = 0; dx < 8 * static_cast<int>(text.size()); ++dx)
+                    for (int r = 0; r < 8; ++r) {
+                        const int px = x + dx, py = y + r;
+                        if (px < 0 || px >= pagewidth || py < 0 || py >= pageheight) continue;
+                        const auto c = static_cast<unsigned char>(text[static_cast<size_t>(dx / 8)]);
+                        const int word = f[static_cast<size_t>(4 * c + dx % 8 / 2)];
+                        const int column = dx % 2 ? word >> 8 & 255 : word & 255;
+                        uint8_t& at = want[static_cast<size_t>(py * pagewidth + px)];
+                        if (column >> r & 1) at = 9;
+                        else if (bg) at = static_cast<uint8_t>(bg);
+                    }
+                const auto diff = std::mismatch(want.begin(), want.end(), vpage(0).begin());
+                ASSERT_TRUE(diff.first == want.end())
+                    << "x " << x << ", y " << y << ", background " << bg << ": pixel " << (diff.first - want.begin());
+            }
 }
 
 TEST_F(Text, EdgePrintOutlinesInInterfaceColour14)

@@ -86,7 +86,9 @@ void SlotImage::setbytes(const uint8_t* p, size_t n)
         // Eight words a step through local copies, then the rest one by one:
         // a checked build tests each pointer step and index, and this takes
         // two a step instead of three a word.
-        const uint8_t* at = p + from;
+        // Nothing read from past the end: a short or empty read (no buffer
+        // at all) must not even point there.
+        const uint8_t* at = i > 0 ? p + from : p;
         int32_t* out = rec.data();
         size_t k = 0;
         for (; k + 8 <= i; k += 8) {

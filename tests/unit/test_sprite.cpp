@@ -1,8 +1,11 @@
 // Sprite buffers: bytes from pages, decoding, palette slots, mirroring and clip.
 #include "gfx/sprite.h"
+#include "gfx/spriteblit.h"
 #include "gfx/video.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 // Palette array whose byte n is 100 + n.
@@ -111,5 +114,32 @@ TEST_F(Sprite, PaletteSlotsAtEveryOffsetNearTheArrayEnds)
             const int b = offset + v;
             ASSERT_EQ(readpixel(v, 0, 0), b >= 0 && b < 32 ? 100 + b : 0) << "offset " << offset << ", colour " << v;
         }
+    }
+}
+
+// A row blended a word at a time, its tail as the row's last eight pixels
+// again, must give what the pixel-by-pixel rule gives, at every length.
+TEST(SpriteBlit, RowsOfEveryLengthMatchThePixelRule)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int n = 0; n <= 40; ++n) {
+        std::vector<uint8_t> dst(static_cast<size_t>(n)), src(dst.size()), mask(dst.size());
+        for (int i = 0; i < n; ++i) {
+            dst[static_cast<size_t>(i)] = static_cast<uint8_t>(next() >> 24);
+            src[static_cast<size_t>(i)] = (next() >> 28) & 1 ? static_cast<uint8_t>(next() >> 24) : 0;
+            mask[static_cast<size_t>(i)] = (next() >> 28) & 1 ? 0xFF : 0;
+        }
+        std::vector<uint8_t> want = dst, got = dst;
+        for (int i = 0; i < n; ++i)
+            if (src[static_cast<size_t>(i)]) want[static_cast<size_t>(i)] = src[static_cast<size_t>(i)];
+        blendnonzero(got.data(), src.data(), n);
+        EXPECT_EQ(got, want) << "blendnonzero, " << n << " pixels";
+        want = dst;
+        got = dst;
+        for (int i = 0; i < n; ++i)
+            if (mask[static_cast<size_t>(i)]) want[static_cast<size_t>(i)] = src[static_cast<size_t>(i)];
+        blendmasked(got.data(), src.data(), mask.data(), n);
+        EXPECT_EQ(got, want) << "blendmasked, " << n << " pixels";
     }
 }

@@ -58,7 +58,7 @@ void logclamp(const char* what, int n, int cap)
 }
 
 // A record's bytes as words into array, as many as cap holds.
-void widenrecord(int32_t* array, int cap, const std::vector<uint8_t>& bytes, int n)
+void widenrecord(int32_t* array, int cap, const uint8_t* bytes, int n)
 {
     const int fit = std::min(n, std::max(cap, 0));
     if (fit < n) logclamp("readrecord", n, cap);
@@ -98,7 +98,7 @@ bool readrecordfrom(int32_t* array, int cap, std::FILE* f, int n, int i)
     if (here < 0 || len < 0 || here + static_cast<int64_t>(n) * 2 > len) return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(n) * 2);
     if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) return false;
-    widenrecord(array, cap, bytes, n);
+    widenrecord(array, cap, bytes.data(), n);
     return true;
 }
 
@@ -121,7 +121,7 @@ bool readrecord(int32_t* array, int cap, const std::string& path, int n, int i)
     if (::fstat(fd, &st) != 0 || at + static_cast<int64_t>(n) * 2 > static_cast<int64_t>(st.st_size)) return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(n) * 2);
     if (::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(bytes.size())) return false;
-    widenrecord(array, cap, bytes, n);
+    widenrecord(array, cap, bytes.data(), n);
     return true;
 }
 
@@ -151,8 +151,7 @@ bool RecordSet::read(int32_t* array, int cap, int i) const
     if (n_ <= 0 || i < -1) return false;
     const int64_t at = i == -1 ? 0 : static_cast<int64_t>(i) * n_ * 2;
     if (at + static_cast<int64_t>(n_) * 2 > static_cast<int64_t>(bytes_.size())) return false;
-    const std::vector<uint8_t> record(bytes_.begin() + at, bytes_.begin() + at + static_cast<int64_t>(n_) * 2);
-    widenrecord(array, cap, record, n_);
+    widenrecord(array, cap, bytes_.data() + at, n_);
     return true;
 }
 

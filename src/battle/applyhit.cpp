@@ -43,12 +43,12 @@ bool cannotrun(const Battle& b)
     return false;
 }
 
-int deadenemies(const Battle& b)
+// Fewer than eight enemies at 0 HP: one that is not ends the look.
+bool enemyleft(const Battle& b)
 {
-    int n = 0;
     for (int f = firstenemy; f < fighters; ++f)
-        if (b.stats.cur(f, bstat::hp) == 0) ++n;
-    return n;
+        if (b.stats.cur(f, bstat::hp) != 0) return true;
+    return false;
 }
 
 void paycosts(Battle& b, int a)
@@ -155,7 +155,7 @@ void applyhit(Battle& b, int a, int t, const HitPlan& plan)
     if (!isfighter(a) || !isfighter(t)) return;
     const Attack& A = b.attack;
     const HitPlan& word = plan;
-    auto rules = [&](int when) { if (plan.when1 == when || plan.when2 == when) tagrule(A, when); };
+    auto rules = [&](int when) { if (plan.anyrule && (plan.when1 == when || plan.when2 == when)) tagrule(A, when); };
     rules(1);
     const bool h = resolvehit(b, a, t, plan);
     if (h) {
@@ -185,7 +185,7 @@ void applyhit(Battle& b, int a, int t, const HitPlan& plan)
     bool heroleft = false;
     for (int f = 0; f < herofighters; ++f) heroleft = heroleft || b.stats.cur(f, bstat::hp) > 0;
     if (!heroleft) b.attacker = -1;
-    if (b.stats.cur(t, bstat::hp) == 0 && deadenemies(b) < 8 && b.attacker >= 0) autotarget(b, a, A);
+    if (b.stats.cur(t, bstat::hp) == 0 && enemyleft(b) && b.attacker >= 0) autotarget(b, a, A);
 }
 
 bool beginattack(Battle& b)
@@ -253,7 +253,7 @@ void endattack(Battle& b, int attacker)
         b.queuedAttack[ai] = chain;
         b.delay[ai] = next.word(atkword::delay);
     }
-    if (deadenemies(b) < 8 && (next.word(atkword::targetsetting) != first.word(atkword::targetsetting) ||
+    if (enemyleft(b) && (next.word(atkword::targetsetting) != first.word(atkword::targetsetting) ||
                                next.word(atkword::targetclass) != first.word(atkword::targetclass)))
         autotarget(b, attacker, next);
 }

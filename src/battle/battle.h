@@ -4,6 +4,7 @@
 #pragma once
 
 #include "battle/battlestate.h"
+#include "state/random.h"
 
 #include <array>
 
@@ -32,8 +33,29 @@ struct HitPlan {
     uint32_t high = 0;   // bits 64-95 from words 65-66
     int32_t style = 0, aimstyle = 0, base = 0, defstat = 0, targetstat = 0, extradamage = 0;
     int32_t when1 = 0, when2 = 0;   // the moments of the two tag rules
+    // Worked out from those once: the stats of the hit test and the scale of
+    // the dodge; the attacker's stat that the damage starts from (-1 when the
+    // source is not one of its stats) and the target's defence stat; the
+    // damage style's factors; the element and type bits as 8-bit masks.
+    int accstat = 0, dodgestat = 0, attackstat = -1, defencestat = 0;
+    double dodgescale = 0.25, ma = 1.0, md = 0.5;
+    uint32_t elements = 0, typebonus = 0, failstrong = 0, failtype = 0;
+    bool elementsortypes = false;    // any of those four set
+    bool anyrule = false;            // a tag rule at one of the moments of a hit
+    bool plain = false;              // none of the rare bits and styles (see resolve.cpp)
+    // The ranges a hit draws from, each kept for the value it was made for:
+    // the hits of an attack mostly draw from the same few, and making one
+    // costs more than the draw.
+    struct RangeMemo {
+        int64_t key = INT64_MIN;     // no int32_t value
+        RandomRange range;
+    };
+    mutable RangeMemo aimrange, dodgerange, spreadrange;
     explicit HitPlan(const Attack& A);
     bool bit(int b) const { return b < 64 ? (low >> b) & 1 : (high >> (b - 64)) & 1; }
+
+private:
+    template <typename Words> void read(Words word);   // word(i): word i of the record
 };
 // One hit of the attack in progress (b.attack) by a on t; true when it hit.
 // The second form takes the plan of b.attack, made once for many hits.
@@ -55,7 +77,13 @@ void endattack(Battle& b, int attacker);
 // Plays the attack in progress without a screen: every hit on every target.
 void playattackheadless(Battle& b);
 // Number of entries of a fighter's target list.
-int targetcount(const Battle& b, int f);
+inline int targetcount(const Battle& b, int f)
+{
+    if (!isfighter(f)) return 0;
+    int n = 0;
+    while (n < 12 && b.targets[static_cast<size_t>(f)][static_cast<size_t>(n)] >= 0) ++n;
+    return n;
+}
 
 // ---------------------------------------------------------------- enemies and targets (enemyai.cpp, targeting.cpp)
 void chooseenemyaction(Battle& b, int e);

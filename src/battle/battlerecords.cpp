@@ -56,16 +56,30 @@ const std::vector<int32_t>& battleitem(Battle& b, int n)
     return b.itemcache.emplace(n, std::move(w)).first->second;
 }
 
-const std::array<int32_t, 161>& battleenemy(Battle& b, int n)
+const EnemyImage& battleenemy(Battle& b, int n)
 {
     auto it = b.enemycache.find(n);
     if (it != b.enemycache.end()) return it->second;
-    std::array<int32_t, 161> w{};
+    EnemyImage e;
+    std::array<int32_t, 161>& w = e.words;
     if (n < 0 || n > 32767) {
         debuglog("enemy " + std::to_string(n) + " does not exist");
     } else if (!loadenemyrecord(w.data(), enemywords, n, true)) {
         debuglog("enemy " + std::to_string(n) + " missing: read as empty");
         w.fill(0);
     }
-    return b.enemycache.emplace(n, w).first->second;
+    w[160] = 0;
+    for (size_t k = 0; k < e.bits.size(); ++k) e.bits[k] = w[enemyw::bits + k] & 0xffff;
+    for (size_t k = 0; k < e.stats.size(); ++k) e.stats[k] = w[enemyw::stats + k];
+    static const int sizes[3] = {34, 50, 80};
+    const int32_t size = w[enemyw::size];
+    if (size < 0 || size > 2) debuglog("enemy " + std::to_string(n) + ": size " + std::to_string(size) + " out of range, small used");
+    e.size = sizes[size < 0 || size > 2 ? 0 : size];
+    auto bit = [&](int k) { return (e.bits[static_cast<size_t>(k / 16)] >> (k % 16)) & 1; };
+    e.untargetable = bit(fbit::untargetable);
+    e.ignored = bit(fbit::ignored);
+    const int len = std::clamp<int>(w[enemyw::namelength], 0, 159);
+    e.name.resize(static_cast<size_t>(len));
+    for (int k = 1; k <= len; ++k) e.name[static_cast<size_t>(k - 1)] = static_cast<char>(w[static_cast<size_t>(k)] & 255);
+    return b.enemycache.emplace(n, std::move(e)).first->second;
 }

@@ -9,5 +9,6 @@
 const Attack& battleattack(Battle& b, int n);
 // Item record n (0-based, 100 words); all 0 for an item that does not exist.
 const std::vector<int32_t>& battleitem(Battle& b, int n);
-// Enemy record n (0-based) from the working copy; all 0 when it does not exist.
-const std::array<int32_t, 161>& battleenemy(Battle& b, int n);
+// Enemy record n (0-based) from the working copy, decoded for a slot; its
+// words are all 0 when it does not exist.
+const EnemyImage& battleenemy(Battle& b, int n);

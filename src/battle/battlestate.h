@@ -103,6 +103,17 @@ struct BattleCaptions {
                 hasnothing = "Has Nothing", stole = "Stole", cannotsteal = "Cannot Steal";
 };
 
+// An enemy record as a slot takes it, decoded once per fight: the words, and
+// the fields of a newcomer that they give.
+struct EnemyImage {
+    std::array<int32_t, 161> words{};   // the record, the last word 0
+    std::array<int32_t, 5> bits{};      // fighter bits 0-79, 16 to a word
+    std::array<int32_t, 12> stats{};    // stats 0-11, current and maximum alike
+    int32_t size = 34;                  // width and height of its picture
+    int32_t untargetable = 0, ignored = 0;
+    std::string name;
+};
+
 struct Battle {
     Battle()
     {
@@ -204,7 +215,7 @@ struct Battle {
     // Records read during the fight, kept so that a frame never reads one twice.
     std::unordered_map<int, Attack> attackcache;
     std::unordered_map<int, std::vector<int32_t>> itemcache;
-    std::unordered_map<int, std::array<int32_t, 161>> enemycache;
+    std::unordered_map<int, EnemyImage> enemycache;
 };
 
 // The battle running now, for the state dump (nullptr outside battle).
@@ -250,21 +261,28 @@ inline bool statusinforce(const Battle& b, int f, int k) { return b.stats.cur(f,
 inline int32_t harmcentre(int32_t at, int32_t size)
 {
     const int64_t twice = 2 * static_cast<int64_t>(at) + size;
-    int64_t c = twice >> 1;   // rounds down
-    if (twice & 1) c += c & 1;
-    return static_cast<int32_t>(std::clamp<int64_t>(c, INT32_MIN, INT32_MAX));
+    // Rounded down, and a half taken up when that is odd.
+    const int64_t c = (twice >> 1) + (twice & (twice >> 1) & 1);
+    if (c != static_cast<int32_t>(c)) [[unlikely]] return c < 0 ? INT32_MIN : INT32_MAX;
+    return static_cast<int32_t>(c);
+}
+// Fighter f's harm text starts again at its centre (f is a fighter); the
+// caller writes the text.
+inline void placeharm(Battle& b, int f, int colour = 15)
+{
+    HarmText& h = b.harm[static_cast<size_t>(f)];
+    const BattlerSprite& s = b.sprite[static_cast<size_t>(f)];
+    h.timer = 7;
+    h.colour = colour;
+    h.x = harmcentre(s.x, s.width);
+    h.y = harmcentre(s.y, s.height);
 }
 // A fighter's centre, where its harm text floats.
 inline void harmat(Battle& b, int f, std::string_view text, int colour = 15)
 {
     if (!isfighter(f)) return;
-    HarmText& h = b.harm[static_cast<size_t>(f)];
-    const BattlerSprite& s = b.sprite[static_cast<size_t>(f)];
-    h.text.assign(text);
-    h.timer = 7;
-    h.colour = colour;
-    h.x = harmcentre(s.x, s.width);
-    h.y = harmcentre(s.y, s.height);
+    b.harm[static_cast<size_t>(f)].text.assign(text);
+    placeharm(b, f, colour);
 }
 // Writes a hit's number into a harm text: "+" first when plus, then the digits.
 inline void setharmnumber(ShortText& text, bool plus, int64_t magnitude)
@@ -274,6 +292,31 @@ inline void setharmnumber(ShortText& text, bool plus, int64_t magnitude)
     char* const start = text.room();
     char* p = start;
     if (plus) *p++ = '+';
-    p = std::to_chars(p, start + ShortText::inplace, magnitude).ptr;
+    // A hit's number has one to three digits nearly always: those are
+    // written here, two at a time from a table of the pairs 00-99.
+    static constexpr auto pairs = [] {
+        std::array<char, 200> t{};
+        for (int k = 0; k < 100; ++k) {
+            t[static_cast<size_t>(2 * k)] = static_cast<char>('0' + k / 10);
+            t[static_cast<size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
+        }
+        return t;
+    }();
+    auto two = [&](uint64_t k) {
+        p[0] = pairs[static_cast<size_t>(2 * k)];
+        p[1] = pairs[static_cast<size_t>(2 * k + 1)];
+        p += 2;
+    };
+    const uint64_t m = static_cast<uint64_t>(magnitude);   // a negative one is written whole below
+    if (m < 10) {
+        *p++ = static_cast<char>('0' + m);
+    } else if (m < 100) {
+        two(m);
+    } else if (m < 1000) {
+        *p++ = static_cast<char>('0' + m / 100);
+        two(m % 100);
+    } else {
+        p = std::to_chars(p, start + ShortText::inplace, magnitude).ptr;
+    }
     text.written(static_cast<size_t>(p - start));
 }

@@ -9,6 +9,10 @@
 #include "state/gamestate.h"
 #include "util/debuglog.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace {
 // Spawns on death lower the current pass's count of beaten enemies.
 int spawnedinpass = 0;
@@ -43,11 +47,15 @@ void bosscheck(Battle& b)
 {
     // One look at every enemy finds both a standing boss and a standing
     // follower; only with a follower and no boss does anyone fall.
+    // Both bits are in the fourth word of the fighter bits.
+    static_assert(fbit::boss / 16 == 3 && fbit::withboss / 16 == 3);
+    constexpr int32_t bossbit = 1 << (fbit::boss % 16), followerbit = 1 << (fbit::withboss % 16);
     bool follower = false;
     for (int f = firstenemy; f < fighters; ++f) {
         if (b.stats.cur(f, bstat::hp) <= 0) continue;
-        if (enemybit(b, f, fbit::boss)) return;
-        follower = follower || enemybit(b, f, fbit::withboss);
+        const int32_t word = b.bits[static_cast<size_t>(f)][3];
+        if (word & bossbit) return;
+        follower = follower || (word & followerbit);
     }
     if (!follower) return;
     for (int f = firstenemy; f < fighters; ++f) {
@@ -111,15 +119,21 @@ int spawnenemies(Battle& b, int w, int n)
 void spawnonhit(Battle& b, int t)
 {
     if (!occupiedslot(b, t)) return;
-    // Only the elements of the attack in progress can spawn: looked at first.
-    for (int j = 0; j < 9; ++j) {
-        if (!b.elements[static_cast<size_t>(j)]) continue;
-        int w = enemyword(b, t, enemyw::spawnhit + j);
-        if (w > 0) {
-            spawnenemies(b, w, enemyword(b, t, enemyw::spawncount));
-            return;
-        }
-    }
+    // Only the elements of the attack in progress can spawn, in order: the
+    // flags of the first eight (non-elemental, elements 0-6) are read as the
+    // bytes of one word, a true flag being the byte 1, and only the set
+    // ones are looked at.
+    auto spawnfor = [&](int j) {
+        const int32_t w = enemyword(b, t, enemyw::spawnhit + j);
+        if (w > 0) spawnenemies(b, w, enemyword(b, t, enemyw::spawncount));
+        return w > 0;
+    };
+    static_assert(sizeof(bool) == 1);
+    uint64_t first8;
+    std::memcpy(&first8, b.elements.data(), sizeof first8);
+    for (; first8 != 0; first8 &= first8 - 1)
+        if (spawnfor(std::countr_zero(first8) / 8)) return;
+    if (b.elements[8]) spawnfor(8);
 }
 
 static void spawnondeath(Battle& b, int t)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 Battle* activebattle = nullptr;
 LastBattle lastbattle;
@@ -89,10 +90,11 @@ void loadenemyintoslot(Battle& b, int s)
     const size_t fi = static_cast<size_t>(f);
     const int number = b.formation[static_cast<size_t>(4 * s)] - 1;
     if (number < 0) return;
-    auto& rec = b.enemy[static_cast<size_t>(s)];
-    rec = battleenemy(b, number);
-    rec[160] = 0;
-    for (int k = 0; k < 5; ++k) b.bits[fi][static_cast<size_t>(k)] = rec[static_cast<size_t>(enemyw::bits + k)] & 0xffff;
+    // The record was decoded when the fight first read it: the newcomer's
+    // fields are copied from that.
+    const EnemyImage& image = battleenemy(b, number);
+    b.enemy[static_cast<size_t>(s)] = image.words;
+    b.bits[fi] = image.bits;
 
     // A newcomer starts afresh, whatever the slot's last occupant left behind.
     b.dying[fi] = 0;
@@ -111,23 +113,14 @@ void loadenemyintoslot(Battle& b, int s)
     sp.homeY = sp.y = b.formation[static_cast<size_t>(4 * s + 2)];
     b.palette[fi] = s + 44;
     sp.v = 1;
-    static const int sizes[3] = {34, 50, 80};
-    int size = rec[enemyw::size];
-    if (size < 0 || size > 2) {
-        debuglog("enemy " + std::to_string(number) + ": size " + std::to_string(size) + " out of range, small used");
-        size = 0;
-    }
-    sp.width = sp.height = sizes[size];
-    sp.untargetable = enemybit(b, f, fbit::untargetable) ? 1 : 0;
-    sp.ignoredForVictory = enemybit(b, f, fbit::ignored) ? 1 : 0;
-    for (int k = 0; k < 12; ++k) {
-        b.stats.cur(f, k) = rec[static_cast<size_t>(enemyw::stats + k)];
-        b.stats.max(f, k) = rec[static_cast<size_t>(enemyw::stats + k)];
-    }
-    std::string& name = b.name[fi];
-    const int len = std::clamp<int>(rec[enemyw::namelength], 0, 159);
-    name.resize(static_cast<size_t>(len));
-    for (int k = 1; k <= len; ++k) name[static_cast<size_t>(k - 1)] = static_cast<char>(rec[static_cast<size_t>(k)] & 255);
+    sp.width = sp.height = image.size;
+    sp.untargetable = image.untargetable;
+    sp.ignoredForVictory = image.ignored;
+    auto& stat = b.stats.stat[fi];
+    static_assert(sizeof image.stats <= sizeof stat[0]);
+    std::memcpy(stat[0].data(), image.stats.data(), sizeof image.stats);
+    std::memcpy(stat[1].data(), image.stats.data(), sizeof image.stats);
+    b.name[fi] = image.name;
 }
 
 void setupbattle(Battle& b, int formation, double now)

@@ -69,14 +69,6 @@ void cleartargets(Battle& b, int a)
     if (isfighter(a)) b.targets[static_cast<size_t>(a)].fill(-1);
 }
 
-int targetcount(const Battle& b, int f)
-{
-    if (!isfighter(f)) return 0;
-    int n = 0;
-    while (n < 12 && b.targets[static_cast<size_t>(f)][static_cast<size_t>(n)] >= 0) ++n;
-    return n;
-}
-
 void pickonetarget(Battle& b, int a, const Attack& atk)
 {
     if (!isfighter(a)) return;
@@ -128,13 +120,18 @@ void pickeverytarget(Battle& b, int a, const Attack& atk)
     const bool hero = isherosprite(a);
     const int cls = atk.word(atkword::targetclass);
     // The list has just been cleared: each candidate takes the next place.
+    // There are at most twelve candidates, one a fighter, and twelve places.
     auto& list = b.targets[static_cast<size_t>(a)];
     int n = 0;
-    auto add = [&](int t) { if (n < 12) list[static_cast<size_t>(n++)] = t; };
+    auto add = [&](int t) { list[static_cast<size_t>(n++)] = t; };
     switch (cls) {
     case 0:
         if (hero) {
-            for (int t = firstenemy; t < fighters; ++t) if (usable(b, a, t)) add(t);
+            // usable() for a hero on an enemy: present, standing and not out of its reach.
+            for (int t = firstenemy; t < fighters; ++t) {
+                const BattlerSprite& s = b.sprite[static_cast<size_t>(t)];
+                if (s.v && b.stats.cur(t, bstat::hp) > 0 && !s.untargetable) add(t);
+            }
         } else {
             for (int t = 0; t < herofighters; ++t) if (canbehit(b, t)) add(t);
         }

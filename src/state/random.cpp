@@ -65,7 +65,7 @@ double replacedreal()
     return r;
 }
 
-double widerangewidth(int32_t a, int32_t p) { return roundhalfeven(static_cast<double>(a) * p / 100.0); }
+int32_t widerangewidth(int32_t a, int32_t p) { return roundhalfeven(static_cast<double>(a) * p / 100.0); }
 
 } // namespace randomdetail
 

@@ -19,6 +19,9 @@ inline double randomreal();
 inline int randomwhole(int n);
 // An integer within +-p percent of a: c = round(a*p/100), floor(r*2c) + a - c.
 inline int32_t randomrange(int32_t a, int32_t p);
+// The same draw made ready for many: the width and the low end of the range
+// are worked out once, and each call draws as randomrange(a, p) would.
+class RandomRange;
 
 // A replacement source of reals in [0, 1) (values outside are clamped into
 // it); randint and randbetween draw from it too. An empty function restores
@@ -75,8 +78,8 @@ double replacedreal();
 // roundhalfeven(a * p / 100.0) without the division and the library rounding:
 // for |a * p| up to 2^40 the double quotient can neither land on nor cross a
 // half that the exact one does not, so whole-number rounding gives the same.
-double widerangewidth(int32_t a, int32_t p);
-inline double rangewidth(int32_t a, int32_t p)
+int32_t widerangewidth(int32_t a, int32_t p);
+inline int32_t rangewidth(int32_t a, int32_t p)
 {
     const int64_t n = static_cast<int64_t>(a) * p;
     constexpr int64_t exact = int64_t{1} << 40;
@@ -85,7 +88,7 @@ inline double rangewidth(int32_t a, int32_t p)
     const int64_t r = n % 100;   // the sign of n
     if (r > 50 || (r == 50 && (q & 1))) ++q;
     else if (r < -50 || (r == -50 && (q & 1))) --q;
-    return static_cast<double>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+    return static_cast<int32_t>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
 }
 
 } // namespace randomdetail
@@ -101,7 +104,9 @@ inline double randomreal()
     uint32_t lo, hi;
     randomdetail::generator.pair(lo, hi);
     const double r = (static_cast<double>(hi) * 0x1p32 + static_cast<double>(lo)) * 0x1p-64;
-    return r < 1.0 ? r : 0x1.fffffffffffffp-1;   // the largest double below 1
+    // Kept below 1 (the largest double below 1); r is never NaN, so the
+    // minimum is the same as a test and costs one instruction.
+    return std::min(r, 0x1.fffffffffffffp-1);
 }
 
 inline int randomwhole(int n)
@@ -111,12 +116,33 @@ inline int randomwhole(int n)
     return n >= 0 ? static_cast<int>(x) : static_cast<int>(std::floor(x));
 }
 
-inline int32_t randomrange(int32_t a, int32_t p)
-{
-    const double c = randomdetail::rangewidth(a, p);
-    const double x = randomreal() * 2 * c;
-    // floor(x) + a - c is whole and below 2^34, so adding in 64-bit integers
-    // gives what the doubles would; for c >= 0, x >= 0 and floor is truncation.
-    const int64_t down = c >= 0 ? static_cast<int64_t>(x) : static_cast<int64_t>(std::floor(x));
-    return static_cast<int32_t>(std::clamp<int64_t>(down + a - static_cast<int64_t>(c), INT32_MIN, INT32_MAX));
-}
+class RandomRange {
+public:
+    RandomRange() = default;   // the range of a = 0: every draw gives 0
+    RandomRange(int32_t a, int32_t p)
+    {
+        // c is a whole number within 32 bits, so 2c and a - c are exact.
+        const int32_t c = randomdetail::rangewidth(a, p);
+        twice_ = 2.0 * c;
+        low_ = static_cast<int64_t>(a) - c;
+        negative_ = c < 0;
+    }
+    int32_t operator()() const
+    {
+        // r * 2 * c is r * 2c rounded once, doubling being exact. floor(x) +
+        // a - c is whole and below 2^34, so adding in 64-bit integers gives
+        // what the doubles would; for c >= 0, x >= 0 and floor is truncation.
+        const double x = randomreal() * twice_;
+        const int64_t down = negative_ ? static_cast<int64_t>(std::floor(x)) : static_cast<int64_t>(x);
+        const int64_t v = down + low_;
+        if (v != static_cast<int32_t>(v)) [[unlikely]] return v < 0 ? INT32_MIN : INT32_MAX;
+        return static_cast<int32_t>(v);
+    }
+
+private:
+    double twice_ = 0;
+    int64_t low_ = 0;
+    bool negative_ = false;
+};
+
+inline int32_t randomrange(int32_t a, int32_t p) { return RandomRange(a, p)(); }

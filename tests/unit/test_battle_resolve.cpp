@@ -8,6 +8,9 @@
 #include <climits>
 #include <cmath>
 #include <random>
+#include <iterator>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -217,6 +220,22 @@ TEST(BattleResolve, RandomRangeMatchesItsFormula)
     }
 }
 
+// A range made once draws as randomrange(a, p) would, draw after draw.
+TEST(BattleResolve, RandomRangeMadeOnceDrawsTheSame)
+{
+    const int32_t as[] = {0, 1, -1, 7, -7, 40, 99, -150, 1001, 123456789, INT32_MAX, INT32_MIN};
+    const int32_t ps[] = {0, 20, 25, 75, 100, -75, INT32_MAX};
+    for (int32_t a : as)
+        for (int32_t p : ps) {
+            const RandomRange range(a, p);
+            seedrandom(static_cast<uint32_t>(a) ^ static_cast<uint32_t>(p));
+            std::vector<int32_t> want;
+            for (int k = 0; k < 5; ++k) want.push_back(randomrange(a, p));
+            seedrandom(static_cast<uint32_t>(a) ^ static_cast<uint32_t>(p));
+            for (int k = 0; k < 5; ++k) ASSERT_EQ(range(), want[static_cast<size_t>(k)]) << a << " " << p << " " << k;
+        }
+}
+
 // One of n things: floor(r * n) for every sign of n, the ends of the reals
 // and of the integers.
 TEST(BattleResolve, RandomWholeIsTheFloorOfTheScaledReal)
@@ -247,6 +266,104 @@ TEST(BattleResolve, HarmTextSitsAtTheCentre)
         EXPECT_EQ(b.harm[3].y, c.want) << c.at << " " << c.size;
         EXPECT_EQ(b.harm[3].text, "9");
     }
+}
+
+// A hit's number as the harm text shows it: the short ones are written by
+// hand, the rest by the library; both read as the plain decimal.
+TEST(BattleResolve, HarmNumbersAreThePlainDecimal)
+{
+    const int64_t ms[] = {0, 1, 9, 10, 11, 42, 99, 100, 101, 110, 999, 1000, 1001, 65535, 2147483647, 4294967296};
+    ShortText text;
+    for (int64_t m : ms)
+        for (bool plus : {false, true}) {
+            setharmnumber(text, plus, m);
+            EXPECT_EQ(text, (plus ? "+" : "") + std::to_string(m)) << m;
+        }
+}
+
+// The hit rule for a plain plan leaves out the tests of what such a plan
+// cannot have: every hit it makes must be the one the whole rule makes, in
+// the same battle with the same numbers drawn.
+TEST(BattleResolve, PlainPlansHitAsTheWholeRule)
+{
+    allocatestate();
+    gen.resize(199);
+    const Attack attacks[] = {
+        makeattack({}),
+        makeattack({{atkword::damagestyle, 1}, {atkword::aimstyle, 1}}),
+        makeattack({{atkword::damagestyle, 2}, {atkword::aimstyle, 2}, {atkword::basestat, 1}}),
+        makeattack({{atkword::damagestyle, 3}, {atkword::aimstyle, 4}, {atkword::basestat, 9}, {atkword::basedefence, 8}}),
+        makeattack({{atkword::aimstyle, 3}, {atkword::targetstat, bstat::mp}}, {atkbit::element0 + 2, atkbit::element0 + 5}),
+        makeattack({}, {atkbit::element0 + 1, atkbit::typebonus0 + 3, atkbit::failstrong0 + 6, atkbit::failtype0 + 4}),
+        makeattack({{atkword::basestat, 25}}, {atkbit::steal, atkbit::partyflees, atkbit::exacthits}),
+    };
+    auto fight = [] {
+        Battle b;
+        for (int f : {0, 1, 4, 5, 6}) {
+            putfighter(b, f, 200 + 37 * f, 400);
+            b.sprite[static_cast<size_t>(f)].x = 9 * f - 20;
+            b.sprite[static_cast<size_t>(f)].y = 5 * f + 1;
+            b.stats.cur(f, bstat::mp) = b.stats.max(f, bstat::mp) = 60;
+            b.stats.cur(f, bstat::attack) = 30 + 11 * f;
+            b.stats.cur(f, bstat::aim) = 15 + 3 * f;
+            b.stats.cur(f, bstat::defence) = 7 * f;
+            b.stats.cur(f, bstat::dodge) = f == 5 ? 40 : 4 * f + 1;
+            b.stats.cur(f, bstat::magic) = 25 + f;
+            b.stats.cur(f, bstat::will) = 3 * f + 2;
+            b.stats.cur(f, bstat::speed) = 13 * f;
+        }
+        // Weak to element 2, strong to 5, absorbing 1, of type 3 and 4.
+        for (int bit : {2, 8 + 5, 16 + 1, 24 + 3}) setfighterbit(b, 4, bit);
+        for (int bit : {8 + 2, 24 + 4}) setfighterbit(b, 5, bit);
+        setfighterbit(b, 1, fbit::harmedbycures);
+        return b;
+    };
+    const int pairs[][2] = {{0, 4}, {0, 5}, {1, 6}, {4, 0}, {5, 1}, {6, 4}, {0, 4}, {4, 0}, {1, 5}};
+    for (size_t k = 0; k < std::size(attacks); ++k) {
+        const HitPlan plain(attacks[k]);
+        ASSERT_TRUE(plain.plain) << "attack " << k;
+        HitPlan whole = plain;
+        whole.plain = false;
+        Battle one = fight(), two = fight();
+        one.attack = two.attack = attacks[k];
+        gen[genword::damagecap] = k == 3 ? 25 : 0;
+        for (size_t n = 0; n < 3 * std::size(pairs); ++n) {
+            const auto [a, t] = pairs[n % std::size(pairs)];
+            seedrandom(static_cast<uint32_t>(100 * k + n));
+            const bool hitone = resolvehit(one, a, t, plain);
+            seedrandom(static_cast<uint32_t>(100 * k + n));
+            const bool hittwo = resolvehit(two, a, t, whole);
+            ASSERT_EQ(hitone, hittwo) << "attack " << k << " hit " << n;
+            ASSERT_EQ(one.stats.stat, two.stats.stat) << "attack " << k << " hit " << n;
+            for (int f = 0; f < fighters; ++f) {
+                const HarmText &h1 = one.harm[static_cast<size_t>(f)], &h2 = two.harm[static_cast<size_t>(f)];
+                ASSERT_EQ(h1.text, h2.text) << "attack " << k << " hit " << n << " fighter " << f;
+                ASSERT_EQ(std::tie(h1.timer, h1.colour, h1.x, h1.y), std::tie(h2.timer, h2.colour, h2.x, h2.y));
+            }
+            ASSERT_EQ(one.hurtBy.row, two.hurtBy.row);
+            ASSERT_EQ(one.previousTargets.row, two.previousTargets.row);
+            ASSERT_EQ(one.revenge, two.revenge);
+            ASSERT_EQ(one.lastDamageTaken, two.lastDamageTaken);
+            ASSERT_EQ(one.lastDamageDealt, two.lastDamageDealt);
+        }
+    }
+    gen[genword::damagecap] = 0;
+}
+
+// Any rare bit, style or source leaves a plan to the whole rule.
+TEST(BattleResolve, RareBitsAndStylesAreNotPlain)
+{
+    using namespace atkbit;
+    for (int bit : {cure, dividetargets, absorb, showonly, storetarget, forgettargets, appendname, nonumber, resetfirst,
+                    overmax, aimatmp, novariation, allowzero, failpoisoned, failregen, failstunned, failmuted,
+                    percentrelative})
+        EXPECT_FALSE(HitPlan(makeattack({}, {bit})).plain) << "bit " << bit;
+    const std::pair<int, int32_t> words[] = {
+        {atkword::damagestyle, 4}, {atkword::damagestyle, 5}, {atkword::damagestyle, 6}, {atkword::damagestyle, -1},
+        {atkword::extradamage, 10}, {atkword::basestat, 2}, {atkword::basestat, 4}, {atkword::basestat, 20},
+    };
+    for (auto w : words) EXPECT_FALSE(HitPlan(makeattack({w})).plain) << w.first << " = " << w.second;
+    EXPECT_TRUE(HitPlan(makeattack({{atkword::basestat, 17}}, {atkbit::element0 + 7})).plain);
 }
 
 TEST(BattleResolve, FocusCost)

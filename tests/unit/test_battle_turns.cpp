@@ -2,6 +2,9 @@
 // targeting, deaths with their order and spawning, running away.
 #include "unit/battletesting.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 struct BattleTurns : BattleGame {
@@ -236,6 +239,35 @@ TEST_F(BattleTurns, SpawningOnAHitByElement)
     spawnonhit(b, 4);
     EXPECT_EQ(b.formation[4], 1);
     EXPECT_EQ(b.formation[8], 1) << "the word is kept: each hit spawns again";
+}
+
+// Any of the nine flags can spawn: the lowest set flag whose word names an
+// enemy does, and only once a hit.
+TEST_F(BattleTurns, SpawningOnAHitTakesTheLowestFlagWithAWord)
+{
+    struct Case {
+        std::vector<int> flags;
+        std::vector<std::pair<int, int32_t>> words;   // flag, enemy + 1
+        int32_t want;                                 // what comes into slot 1
+    } cases[] = {
+        {{8}, {{8, 1}}, 1},
+        {{2, 5}, {{2, 1}, {5, 2}}, 1},
+        {{2, 5}, {{5, 2}}, 2},
+        {{0, 7}, {{1, 1}, {3, 2}}, 0},
+        {{}, {{0, 1}, {8, 1}}, 0},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {{6, 2}, {7, 1}}, 2},
+    };
+    for (const Case& c : cases) {
+        putenemy(0, 0);
+        b.formation[4] = 0;
+        b.elements = {};
+        for (int j : c.flags) b.elements[static_cast<size_t>(j)] = true;
+        for (auto [j, w] : c.words) enemyword(b, 4, enemyw::spawnhit + j) = w;
+        enemyword(b, 4, enemyw::spawncount) = 1;
+        spawnonhit(b, 4);
+        EXPECT_EQ(b.formation[4], c.want) << "first flag " << (c.flags.empty() ? -1 : c.flags[0]);
+        EXPECT_EQ(b.formation[8], 0) << "one spawn a hit";
+    }
 }
 
 TEST_F(BattleTurns, RunningAway)

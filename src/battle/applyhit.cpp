@@ -156,20 +156,24 @@ void applyhit(Battle& b, int a, int t, const HitPlan& plan)
     const Attack& A = b.attack;
     const HitPlan& word = plan;
     auto rules = [&](int when) { if (plan.anyrule && (plan.when1 == when || plan.when2 == when)) tagrule(A, when); };
-    rules(1);
-    const bool h = resolvehit(b, a, t, plan);
-    if (h) {
-        if (word.bit(atkbit::eraserewards) && occupiedslot(b, t))
-            for (int w : {enemyw::gold, enemyw::experience, enemyw::dropchance, enemyw::raredropchance}) enemyword(b, t, w) = 0;
-        if (word.bit(atkbit::partyflees)) {
-            if (cannotrun(b)) b.cannotruntimer = 10;
-            else b.fleecounter = 1;
-        }
-        rules(2);
-        if (b.stats.cur(t, bstat::hp) == 0) rules(4);
-        if (word.bit(atkbit::steal) && stealattempt(b, a, t)) buildusableitems(b);
+    // Most attacks have none of the steps around the hit itself.
+    if (!plan.aroundhit) {
+        resolvehit(b, a, t, plan);
     } else {
-        rules(3);
+        rules(1);
+        if (resolvehit(b, a, t, plan)) {
+            if (word.bit(atkbit::eraserewards) && occupiedslot(b, t))
+                for (int w : {enemyw::gold, enemyw::experience, enemyw::dropchance, enemyw::raredropchance}) enemyword(b, t, w) = 0;
+            if (word.bit(atkbit::partyflees)) {
+                if (cannotrun(b)) b.cannotruntimer = 10;
+                else b.fleecounter = 1;
+            }
+            rules(2);
+            if (b.stats.cur(t, bstat::hp) == 0) rules(4);
+            if (word.bit(atkbit::steal) && stealattempt(b, a, t)) buildusableitems(b);
+        } else {
+            rules(3);
+        }
     }
     if (b.stats.cur(t, bstat::hp) == 0) startdying(b, t);
     if (b.stats.cur(t, bstat::hp) > 0) {

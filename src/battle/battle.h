@@ -42,6 +42,7 @@ struct HitPlan {
     uint32_t elements = 0, typebonus = 0, failstrong = 0, failtype = 0;
     bool elementsortypes = false;    // any of those four set
     bool anyrule = false;            // a tag rule at one of the moments of a hit
+    bool aroundhit = false;          // that, erased rewards, the party's flight or stealing
     bool plain = false;              // none of the rare bits and styles (see resolve.cpp)
     // The ranges a hit draws from, each kept for the value it was made for:
     // the hits of an attack mostly draw from the same few, and making one

@@ -115,6 +115,7 @@ template <typename Words> void HitPlan::read(Words word)
     elementsortypes = (elements | typebonus | failstrong | failtype) != 0;
     auto ahit = [](int32_t when) { return when >= 1 && when <= 4; };
     anyrule = ahit(when1) || ahit(when2);
+    aroundhit = anyrule || bit(atkbit::eraserewards) || bit(atkbit::partyflees) || bit(atkbit::steal);
     plain = (low & rarelow) == 0 && (high & rarehigh) == 0 && extradamage == 0 && style >= 0 && style <= 3 &&
             attackstat >= 0;
 }

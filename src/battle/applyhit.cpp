@@ -175,7 +175,9 @@ void applyhit(Battle& b, int a, int t, const HitPlan& plan)
             rules(3);
         }
     }
-    if (b.stats.cur(t, bstat::hp) == 0) startdying(b, t);
+    // startdying does nothing for one already dying: looked at here, so that
+    // the later hits on a fallen target cost no call.
+    if (b.stats.cur(t, bstat::hp) == 0 && b.dying[static_cast<size_t>(t)] == 0) startdying(b, t);
     if (b.stats.cur(t, bstat::hp) > 0) {
         b.sprite[static_cast<size_t>(t)].v = 1;
         b.dying[static_cast<size_t>(t)] = 0;

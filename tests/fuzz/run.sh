@@ -7,6 +7,7 @@
 #   FUZZ_RUNS     executions per target, shared by the workers (default 0: no cap)
 #   FUZZ_TARGETS  names to run, in that order (default every built target)
 #   FUZZ_REPORT   file that receives the table as well (default none)
+#   FUZZ_RELOAD   seconds between a worker's reads of the shared corpus (default 30)
 # A target's flags come from tests/fuzz/TARGET.options (one or more lines of
 # libFuzzer flags) and its dictionary from tests/fuzz/TARGET.dict.
 set -u
@@ -15,6 +16,7 @@ secs=${FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-4}
 runs=${FUZZ_RUNS:-0}
 report=${FUZZ_REPORT:-}
+reload=${FUZZ_RELOAD:-30}
 here=$(cd "$(dirname "$0")" && pwd)
 
 targets=${FUZZ_TARGETS:-}
@@ -50,8 +52,12 @@ for name in $targets; do
   # error lines on stderr (a fatal error says itself there, on nearly every
   # input of some targets) go nowhere: -close_fd_mask=2 gives libFuzzer and
   # the sanitizers' reports a copy of stderr and closes the player's.
+  # Workers share one corpus directory and read it again for each other's
+  # finds every $reload seconds: libFuzzer's default of one second lists and
+  # stats every file each time, which on a corpus grown to tens of thousands
+  # of inputs took a fifth of a worker's time.
   (cd "$work/logs" && "$f" "${opts[@]}" "${limit[@]}" -max_total_time="$secs" -jobs="$jobs" -workers="$jobs" \
-      -close_fd_mask=2 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$found/" "$work/corpus" \
+      -reload="$reload" -close_fd_mask=2 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$found/" "$work/corpus" \
       >parent.log 2>&1)
   took=$(( $(date +%s) - start ))
   execs=0

@@ -60,39 +60,69 @@ bool checkmusicsignature(const std::string& path, int allowed)
     return got == want && std::memcmp(buf, sig, want) == 0;
 }
 
-std::string findfilenocase(const std::string& path)
+namespace {
+// The parent of path, "." when it has none.
+std::filesystem::path folderof(const std::filesystem::path& p)
+{
+    return p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+}
+
+// The files of one folder by lower-case name, each name's paths sorted (a
+// stable choice when several differ only in case).
+struct FolderNames {
+    std::filesystem::path folder;
+    std::vector<std::pair<std::string, std::string>> files;   // lower-case name, path
+
+    explicit FolderNames(std::filesystem::path dir) : folder(std::move(dir))
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec)) files.emplace_back(lower(it->path().filename().string()), it->path().string());
+        std::sort(files.begin(), files.end());
+    }
+    std::string find(const std::string& want) const
+    {
+        auto it = std::lower_bound(files.begin(), files.end(), std::pair<std::string, std::string>(want, std::string()));
+        return it != files.end() && it->first == want ? it->second : std::string();
+    }
+};
+
+// The first candidate that names a file, as findfilenocase would find each in
+// turn, but listing each folder once however many candidates share it.
+std::string findfirstnocase(const std::vector<std::string>& paths)
 {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec)) return path;
-    fs::path p(path);
-    fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    std::string want = lower(p.filename().string());
-    std::vector<std::string> matches;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (lower(it->path().filename().string()) == want && it->is_regular_file(ec))
-            matches.push_back(it->path().string());
+    std::vector<FolderNames> listed;
+    for (const auto& path : paths) {
+        std::error_code ec;
+        if (fs::is_regular_file(path, ec)) return path;
+        fs::path p(path);
+        fs::path dir = folderof(p);
+        auto at = std::find_if(listed.begin(), listed.end(), [&](const FolderNames& f) { return f.folder == dir; });
+        if (at == listed.end()) at = listed.emplace(listed.end(), dir);
+        if (auto found = at->find(lower(p.filename().string())); !found.empty()) return found;
     }
-    if (matches.empty()) return {};
-    std::sort(matches.begin(), matches.end());   // stable choice when several differ only in case
-    return matches.front();
+    return {};
 }
+} // namespace
+
+std::string findfilenocase(const std::string& path) { return findfirstnocase({path}); }
 
 std::string findsongfile(int n)
 {
     if (n < 0) return {};
     std::string num = std::to_string(n);
-    if (auto p = findfilenocase(lumppath(num)); !p.empty()) return p;
-    for (const char* ext : {".mid", ".mp3", ".ogg", ".mod", ".xm", ".s3m"})
-        if (auto p = findfilenocase(session.workingdir + "/song" + num + ext); !p.empty()) return p;
-    return {};
+    std::vector<std::string> paths{lumppath(num)};
+    for (const char* ext : {".mid", ".mp3", ".ogg", ".mod", ".xm", ".s3m"}) paths.push_back(session.workingdir + "/song" + num + ext);
+    return findfirstnocase(paths);
 }
 
 std::string findsfxfile(int n)
 {
     if (n < 0) return {};
     std::string num = std::to_string(n);
-    for (const char* ext : {".ogg", ".mp3", ".wav"})
-        if (auto p = findfilenocase(session.workingdir + "/sfx" + num + ext); !p.empty()) return p;
-    return {};
+    std::vector<std::string> paths;
+    for (const char* ext : {".ogg", ".mp3", ".wav"}) paths.push_back(session.workingdir + "/sfx" + num + ext);
+    return findfirstnocase(paths);
 }

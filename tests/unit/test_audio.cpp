@@ -123,6 +123,18 @@ TEST_F(Audio, SongAndEffectLookupOrder)
     EXPECT_EQ(findsongfile(3), p("demo.3"));
     writefile(p("SONG4.MP3"), "x");   // folder-mode games keep their own case
     EXPECT_EQ(findsongfile(4), p("SONG4.MP3"));
+    // A name matched without case still goes before a later kind matched
+    // exactly; of names differing only in case the first in order is taken.
+    writefile(p("song5.ogg"), "x");
+    writefile(p("Song5.mid"), "x");
+    EXPECT_EQ(findsongfile(5), p("Song5.mid"));
+    writefile(p("SONG5.MID"), "x");
+    EXPECT_EQ(findsongfile(5), p("SONG5.MID"));
+    writefile(p("song5.mid"), "x");   // the exact name wins over the others
+    EXPECT_EQ(findsongfile(5), p("song5.mid"));
+    EXPECT_EQ(findfilenocase(p("SONG5.OGG")), p("song5.ogg"));
+    EXPECT_EQ(findfilenocase(p("song9.ogg")), "");
+    EXPECT_EQ(findfilenocase(p("nofolder/song5.ogg")), "");
     EXPECT_EQ(findsongfile(-1), "");
 
     writefile(p("sfx1.wav"), "x");

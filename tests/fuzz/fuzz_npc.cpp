@@ -20,6 +20,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto& game = fuzzscratch::newgame();
+    const fuzzscratch::EndOfInput end;
     gen.resize(GenData::maxwords);
     seedrandom(7);
     auto parts = fuzzscratch::split(data, size, 3);

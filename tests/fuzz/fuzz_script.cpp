@@ -15,6 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto& game = fuzzscratch::newgame();
+    const fuzzscratch::EndOfInput end;
     auto parts = fuzzscratch::split(data, size, 5);
     fuzzscratch::Words p{parts[0]};
     game.file("1.qdz", parts[1]);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr long framebudget = 240;
+constexpr long framebudget = 40;
 
 const std::string& keylog()
 {

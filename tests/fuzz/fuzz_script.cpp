@@ -7,12 +7,17 @@
 // read their keys by frames from a log that taps Escape every other frame,
 // which closes each in turn; a script that keeps opening screens ends at
 // frame `framebudget` through the program's exit, as --frames ends a run.
+// The fatal-error screen goes on for the first keys it asks of an input, as
+// in every target; after that it gets Escape, which ends the run through
+// the exit as a player's Escape does, so that a script looping over a
+// failing command does not draw that screen hundreds of times an input.
 // Parts: parameters, scripts 1 and 2 (".qdz"), "plotscr.lst", "lookup1.bin".
 #include "gfx/input.h"
 #include "gfx/replay.h"
 #include "state/exit.h"
 #include "state/gamestate.h"
 #include "state/runopts.h"
+#include "util/errors.h"
 #include "script/scriptcore.h"
 
 #include <cstdint>
@@ -24,6 +29,8 @@
 namespace {
 
 constexpr long framebudget = 40;
+constexpr int fatalkeys = 8;   // two a fatal error: four go on
+int fatalkeysasked = 0;
 
 const std::string& keylog()
 {
@@ -40,8 +47,14 @@ const std::string& keylog()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool ready = [] {
+        setfatalerrorkeysource([] { return ++fatalkeysasked > fatalkeys ? scancode::esc : scancode::space; });
+        return true;
+    }();
+    (void)ready;
     const auto& game = fuzzscratch::newgame();
     const fuzzscratch::EndOfInput end;
+    fatalkeysasked = 0;
     auto parts = fuzzscratch::split(data, size, 5);
     fuzzscratch::Words p{parts[0]};
     game.file("1.qdz", parts[1]);
@@ -63,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int tick = 0; tick < 8 && topscript >= 0; ++tick) interpreterstep();
         }
     } catch (const ProgramExit&) {
-        // The frame budget ran out inside a screen: the program has ended
-        // (its clean-up has freed the script stacks), so the names below
-        // are looked up only in a run that did not.
+        // The frame budget ran out, or a fatal error got Escape: the program
+        // has ended (its clean-up has freed the script stacks), so the names
+        // below are looked up only in a run that did not.
         exited = true;
         resetexitstate();
     }

@@ -50,14 +50,15 @@ for name in $targets; do
   # Each worker writes fuzz-N.log in the current directory; the debug log
   # goes to the targets' sink in memory, never to a file. The player's own
   # error lines on stderr (a fatal error says itself there, on nearly every
-  # input of some targets) go nowhere: -close_fd_mask=2 gives libFuzzer and
-  # the sanitizers' reports a copy of stderr and closes the player's.
+  # input of some targets) and on stdout (the line a fatal error's Escape
+  # prints as the program ends) go nowhere: -close_fd_mask=3 gives libFuzzer
+  # and the sanitizers' reports a copy of stderr and closes the player's.
   # Workers share one corpus directory and read it again for each other's
   # finds every $reload seconds: libFuzzer's default of one second lists and
   # stats every file each time, which on a corpus grown to tens of thousands
   # of inputs took a fifth of a worker's time.
   (cd "$work/logs" && "$f" "${opts[@]}" "${limit[@]}" -max_total_time="$secs" -jobs="$jobs" -workers="$jobs" \
-      -reload="$reload" -close_fd_mask=2 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$found/" "$work/corpus" \
+      -reload="$reload" -close_fd_mask=3 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$found/" "$work/corpus" \
       >parent.log 2>&1)
   took=$(( $(date +%s) - start ))
   execs=0

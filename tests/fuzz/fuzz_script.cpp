@@ -37,7 +37,7 @@ const std::string& keylog()
     static const std::string log = [] {
         std::string l = std::string(inputlogheader) + "\n";
         for (long frame = 1; frame < framebudget; frame += 2)
-            l += std::to_string(frame) + " " + keyname(1) + "\n" + std::to_string(frame + 1) + "\n";
+            l += std::to_string(frame) + " " + keyname(scancode::esc) + "\n" + std::to_string(frame + 1) + "\n";
         return l;
     }();
     return log;

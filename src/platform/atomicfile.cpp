@@ -205,18 +205,27 @@ bool readwholefile(const std::string& path, std::vector<uint8_t>& bytes, bool& e
     int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) return errno == ENOENT;
     exists = true;
-    uint8_t buf[65536];
+    // Read straight into the vector, sized from the file's length with one
+    // byte over, so that a file of the length it claims is read in one call
+    // and seen to end in the next; one that grew meanwhile doubles the room.
+    struct stat st{};
+    size_t room = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
+    bytes.resize(room);
+    size_t at = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (at == bytes.size()) bytes.resize(bytes.size() * 2);
+        ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
         if (n < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
+            bytes.clear();
             return false;
         }
         if (n == 0) break;
-        bytes.insert(bytes.end(), buf, buf + n);
+        at += static_cast<size_t>(n);
     }
     ::close(fd);
+    bytes.resize(at);
     return true;
 }
 

@@ -61,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const fuzzscratch::EndOfInput end;
     for (const auto& [name, bytes] : lumps().lumps)
         game.file(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    session.savefile = session.workingdir + "/fz.sav";
     seedrandom(7);
     if (size == 0) return 0;
     const int flags = data[0] & mappart::all;

@@ -164,7 +164,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto& dir = game.dir;
     gen.resize(GenData::maxwords);
     defaultkeymap();
-    session.savefile = session.workingdir + "/fz.sav";
 
     auto parts = fuzzscratch::split(data, size, 5);
     writefile(dir.path / "fz.sho", parts[1]);

@@ -92,8 +92,8 @@ inline void writefile(const std::filesystem::path& p, std::string_view bytes)
 
 // ---------------------------------------------------------------- the game
 // The scratch game directory of this process: the session points its working
-// directory, archinym "fz" and game path there, so lumps are read from real
-// files by the same paths the player uses.
+// directory, archinym "fz", game path and save file there, so lumps are read
+// from real files by the same paths the player uses.
 struct Game {
     Dir dir{"vdfuzzgame"};
     void lump(const std::string& ext, std::string_view bytes) const { writefile(dir.path / ("fz." + ext), bytes); }
@@ -116,6 +116,10 @@ inline const Game& newgame()
     session.archinym = "fz";
     session.gamebase = session.workingdir + "/fz";
     session.gamepath = session.workingdir + "/fz" + std::to_string(++serial) + ".rpg";
+    // Start-up always names a save file beside the game; without one a save
+    // would fail at its last step, after writing its bytes in the current
+    // directory (a fuzz worker's log directory, on disk).
+    session.savefile = session.workingdir + "/fz.sav";
     loglines().clear();
     return game;
 }

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -172,12 +174,47 @@ TEST(ReplaceFile, RepeatedReplacementsGoThroughTheSpare)
         for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + size);
         ASSERT_TRUE(platform::replacefile(path, bytes, why)) << why;
         EXPECT_TRUE(readfilebytes(path) == bytes) << "size " << size;
+        Bytes read{1};
+        bool exists = false;
+        EXPECT_TRUE(platform::readwholefile(path, read, exists));
+        EXPECT_TRUE(exists && read == bytes) << "size " << size;
         if (size == 10) ::chmod(path.c_str(), 0600);
     }
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(filesin(dir.path), (std::vector<std::string>{".game.sav.spare", "game.sav"}));
+}
+
+// A missing file reads as empty and not there. A file that gives no length
+// (a pipe, here fed 150,000 bytes) is read whole all the same, however far
+// past the first guess it runs.
+TEST(ReadWholeFile, MissingAndLengthlessFiles)
+{
+    TempDir dir;
+    Bytes bytes{1, 2};
+    bool exists = true;
+    EXPECT_TRUE(platform::readwholefile((dir / "none.sav").string(), bytes, exists));
+    EXPECT_FALSE(exists);
+    EXPECT_TRUE(bytes.empty());
+
+    const std::string pipe = (dir / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Bytes fed(150000);
+    for (size_t i = 0; i < fed.size(); ++i) fed[i] = static_cast<uint8_t>(i * 13 + i / 251);
+    std::thread writer([&] {
+        // A reader that stops early makes the writes fail, not the process.
+        sigset_t pipesig;
+        sigemptyset(&pipesig);
+        sigaddset(&pipesig, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipesig, nullptr);
+        std::ofstream out(pipe, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(fed.data()), static_cast<std::streamsize>(fed.size()));
+    });
+    const bool ok = platform::readwholefile(pipe, bytes, exists);
+    writer.join();
+    EXPECT_TRUE(ok && exists);
+    EXPECT_TRUE(bytes == fed) << bytes.size() << " bytes";
 }
 
 // A spare that is a link to some other file is never written through: the

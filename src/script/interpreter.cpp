@@ -10,6 +10,8 @@
 #include "state/gamestate.h"
 #include "util/debuglog.h"
 
+#include <algorithm>
+
 std::array<ScriptInstance, maxinstances + 1> scriptinsts;
 std::array<int32_t, heapcells> heap;
 std::array<int32_t, maxcommandargs> commandargs;
@@ -70,6 +72,10 @@ void descend(ScriptInstance& s)
 {
     const CachedScript* c = codeof(s);
     int64_t at = static_cast<int64_t>(s.ptr) + 3 + s.argn;
+    if (c && (s.ptr < 0 || at < 0)) {
+        fatal("script " + std::to_string(s.id) + " reached a node outside its code");
+        return;
+    }
     if (!c || s.argn >= s.argc || at >= c->wordcount) {
         // Only a malformed node (an "if" without its else-block, say) asks for
         // an argument it does not have; it then ends with the value 0.
@@ -182,7 +188,9 @@ void unwindblocks(ScriptInstance& s, int32_t n)
         if (!popframe(s)) return;
         bool isflow = s.kind == nodekind::flow;
         if (isflow && s.value == flowid::doblock) --n;
-        popvalues(isflow && s.value == flowid::switchblock ? 2 : s.argn);
+        // A switch keeps its selector and match flag on the stack from its
+        // first case on; left while its selector is evaluated, it has none.
+        popvalues(isflow && s.value == flowid::switchblock ? (s.argn > 0 ? 2 : 0) : s.argn);
     }
     returntoparent(s);
 }
@@ -205,7 +213,7 @@ int32_t argkind(const ScriptInstance& s, int32_t i)
 {
     const CachedScript* c = codeof(s);
     int64_t at = static_cast<int64_t>(s.ptr) + 3 + i;
-    if (!c || at >= c->wordcount) return -1;
+    if (!c || s.ptr < 0 || at < 0 || at >= c->wordcount) return -1;
     int32_t p = c->code[static_cast<size_t>(at)];
     if (p < 0 || p >= c->wordcount) return -1;
     return c->code[static_cast<size_t>(p)];
@@ -370,7 +378,9 @@ bool flowcomplete(ScriptInstance& s)
         return true;
     }
     case flowid::switchblock:
-        popvalues(3);
+        // Selector, match flag and last case value: a switch that ends with
+        // fewer arguments (only in code no compiler writes) pushed fewer.
+        popvalues(std::min(s.argn, 3));
         resultregister = 0;
         s.state = scriptstate::ret;
         return true;

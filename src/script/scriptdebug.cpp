@@ -91,7 +91,9 @@ std::string nodetoken(int32_t kind, int32_t value, int32_t argc, int32_t argn, i
 
 int32_t valuesheld(int32_t kind, int32_t value, int32_t argn)
 {
-    return (kind == nodekind::flow && value == flowid::switchblock) ? 2 : std::max(argn, 0);
+    // A switch holds its selector and match flag once past its selector.
+    if (kind == nodekind::flow && value == flowid::switchblock) return argn > 0 ? 2 : 0;
+    return std::max(argn, 0);
 }
 }
 

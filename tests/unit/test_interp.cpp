@@ -72,6 +72,39 @@ TEST_F(Interp, RecursionStopsAtTheInstanceLimit)
     EXPECT_EQ(evalstackbytes(), 0);
 }
 
+// A switch ends with the stack as it found it however few arguments it has:
+// code with a switch cut to its selector, or to nothing, is no compiler's,
+// and ending it once popped its parent's saved node from under it. A break
+// out of a switch's selector leaves the loop with the stack as it was too.
+TEST_F(Interp, ShortSwitchesKeepTheStack)
+{
+    scriptnodebudget = 100000;   // a torn stack can loop for ever
+    for (int argc : {0, 1}) {
+        SCOPED_TRACE(argc);
+        clearscriptengine();
+        globals.fill(0);
+        QsProgram p = install("(global r 0) (script 1 t () (inc r (+ 1 (switch 1 (case (1) (inc r 10))))) (inc r 5))");
+        std::vector<int32_t>& code = p.scripts[0].code;
+        size_t at = 0;
+        while (at + 2 < code.size() && !(code[at] == nodekind::flow && code[at + 1] == flowid::switchblock)) ++at;
+        ASSERT_LT(at + 2, code.size());
+        code[at + 2] = argc;
+        writefile("1.qdz", p.scripts[0].file());
+        run(1);
+        EXPECT_EQ(globals[0], 6);
+        EXPECT_EQ(topscript, -1);
+        EXPECT_EQ(evalstackbytes(), 0);
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+    clearscriptengine();
+    globals.fill(0);
+    install("(global r 0) (script 1 t () (while 1 (inc r) (switch (break) (case (1) (inc r 10)))) (inc r 5))");
+    run(1);
+    EXPECT_EQ(globals[0], 6);
+    EXPECT_EQ(evalstackbytes(), 0);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(Interp, HeapOverflowRefusesTheStart)
 {
     std::string locals;

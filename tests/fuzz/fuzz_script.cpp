@@ -66,7 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzscratch::replaykeys(game, keylog());
     runopts.frames = framebudget;
     setupscriptstacks();
-    scriptnodebudget = 20000;
+    // Enough for every construct and for loops that reach the engine's
+    // limits; a loop around a costly command (a save writes the whole save
+    // file, 2 MB when a high slot is used) then still ends in a few seconds.
+    scriptnodebudget = 10000;
     // Below 16384 an id is a script's own; from 16384 on it is a trigger.
     const int start = p.next();
     const int id = start < 0 ? 16384 + (-start & 0xFF) : start % 3;

@@ -186,11 +186,8 @@ void unwindblocks(ScriptInstance& s, int32_t n)
 {
     while (n > 0) {
         if (!popframe(s)) return;
-        bool isflow = s.kind == nodekind::flow;
-        if (isflow && s.value == flowid::doblock) --n;
-        // A switch keeps its selector and match flag on the stack from its
-        // first case on; left while its selector is evaluated, it has none.
-        popvalues(isflow && s.value == flowid::switchblock ? (s.argn > 0 ? 2 : 0) : s.argn);
+        if (s.kind == nodekind::flow && s.value == flowid::doblock) --n;
+        popvalues(valuesheld(s.kind, s.value, s.argn));
     }
     returntoparent(s);
 }

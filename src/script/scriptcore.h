@@ -121,6 +121,15 @@ constexpr int32_t doblock = 0, ret = 3, ifblock = 4, thenblock = 5, elseblock = 
                   exitreturn = 14, switchblock = 15;
 }
 
+// The values a node part-way through its arguments keeps on the stack above
+// its saved frame: one for each argument evaluated, but for a switch its
+// selector and match flag once past its selector (nothing before).
+inline int32_t valuesheld(int32_t kind, int32_t value, int32_t argn)
+{
+    if (kind == nodekind::flow && value == flowid::switchblock) return argn > 0 ? 2 : 0;
+    return argn > 0 ? argn : 0;
+}
+
 extern std::array<CachedScript, cacheslots> scriptcache;
 extern int cachedcount, cachedwords;
 extern int32_t usageclock;

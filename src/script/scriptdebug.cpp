@@ -88,13 +88,6 @@ std::string nodetoken(int32_t kind, int32_t value, int32_t argc, int32_t argn, i
     if (evaluating && !plain && argn < argc) t += ":" + std::to_string(argn + 1) + "/" + std::to_string(argc);
     return t;
 }
-
-int32_t valuesheld(int32_t kind, int32_t value, int32_t argn)
-{
-    // A switch holds its selector and match flag once past its selector.
-    if (kind == nodekind::flow && value == flowid::switchblock) return argn > 0 ? 2 : 0;
-    return std::max(argn, 0);
-}
 }
 
 std::string callchaintext(int depthmode)

@@ -68,12 +68,26 @@ template <typename Edit> bool rewritefile(size_t minsize, const std::string& wha
 
 std::vector<uint8_t> SlotImage::bytes() const
 {
-    std::vector<uint8_t> out(slotbytes, 0);
-    for (int i = 0; i < slotrecordwords; ++i) {
-        putword(out, static_cast<size_t>(2 * i), a[static_cast<size_t>(i)]);
-        putword(out, static_cast<size_t>(2 * (slotrecordwords + i)), b[static_cast<size_t>(i)]);
-    }
+    std::vector<uint8_t> out(slotbytes);
+    writebytes(out.data());
     return out;
+}
+
+void SlotImage::writebytes(uint8_t* out) const
+{
+    static_assert(slotbytes == 4 * slotrecordwords && slotrecordwords % 8 == 0, "a slot is its two records");
+    // Eight words a step, as setbytes reads them: a save in a script loop
+    // runs this for every save, and a checked build tests every step.
+    for (const auto* rec : {&a, &b})
+        for (size_t k = 0; k < slotrecordwords; k += 8, out += 16) {
+            uint8_t bytes[16];
+            for (size_t j = 0; j < 8; ++j) {
+                const int32_t w = (*rec)[k + j];
+                bytes[2 * j] = static_cast<uint8_t>(w & 255);
+                bytes[2 * j + 1] = static_cast<uint8_t>((w >> 8) & 255);
+            }
+            std::memcpy(out, bytes, 16);
+        }
 }
 
 void SlotImage::setbytes(const uint8_t* p, size_t n)
@@ -151,10 +165,8 @@ bool writeslot(int s, const SlotImage& image)
         return false;
     }
     const size_t at = static_cast<size_t>(slotbytes) * static_cast<size_t>(s);
-    const std::vector<uint8_t> bytes = image.bytes();
-    return rewritefile(at + slotbytes, "saving slot " + std::to_string(s), [&](std::vector<uint8_t>& file) {
-        std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<long>(at));
-    });
+    return rewritefile(at + slotbytes, "saving slot " + std::to_string(s),
+                       [&](std::vector<uint8_t>& file) { image.writebytes(file.data() + at); });
 }
 
 int slotversion(int slot)

@@ -21,6 +21,8 @@ struct SlotImage {
     std::array<int32_t, slotrecordwords> b{};
     int version() const { return a[0]; }
     std::vector<uint8_t> bytes() const;
+    // The slot's slotbytes bytes, little-endian words, written at out.
+    void writebytes(uint8_t* out) const;
     // bytes shorter than a slot read as 0 past their end.
     void setbytes(const uint8_t* p, size_t n);
 };

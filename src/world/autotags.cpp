@@ -7,6 +7,8 @@
 #include "state/session.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 
 void loadtagtables()
 {
@@ -36,10 +38,19 @@ void updateherotags()
     int leader = -1;
     for (int s = 0; s < 4 && leader < 0; ++s)
         if (partyslots[s] > 0) leader = partyslots[s] - 1;
+    // The party slots each hero stands in, as bits: one pass over the party
+    // instead of one per hero. The tags change in the same order as before:
+    // hero by hero, cleared, then set slot by slot.
+    static_assert(partysize <= 64);
+    std::array<uint64_t, maxheroes> slotsof{};
+    for (int s = 0; s < partysize; ++s) {
+        const int h = partyslots[s] - 1;
+        if (h >= 0 && h < maxheroes) slotsof[h] |= uint64_t{1} << s;
+    }
     for (int h = 0; h < maxheroes; ++h) {
         for (int i = 0; i < 4; ++i) autotag(herotags[h][i], false);
-        for (int s = 0; s < partysize; ++s) {
-            if (partyslots[s] != h + 1) continue;
+        for (uint64_t slots = slotsof[h]; slots != 0; slots &= slots - 1) {
+            const int s = std::countr_zero(slots);
             autotag(herotags[h][0], true);
             if (herostats[s].cur[statword::hp] != 0) autotag(herotags[h][1], true);
             if (h == leader) autotag(herotags[h][2], true);

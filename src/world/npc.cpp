@@ -10,6 +10,7 @@
 #include "world/walkabout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 const NpcDef* npcdefof(const NpcInstance& c)
@@ -61,6 +62,11 @@ void clearnpcs(int count)
     }
 }
 
+int32_t onetimetag(int32_t onetime)
+{
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{1000} + onetime, INT32_MAX));
+}
+
 void refreshnpcvisibility()
 {
     for (int i = 0; i < npcinstances; ++i) {
@@ -68,7 +74,7 @@ void refreshnpcvisibility()
         const NpcDef* d = npcdefof(c);
         if (!d) continue;
         bool wanted = istag((*d)[npcword::tag1], true) && istag((*d)[npcword::tag2], true) &&
-                      !istag(1000 + (*d)[npcword::onetime], false);
+                      !istag(onetimetag((*d)[npcword::onetime]), false);
         if (c.id < 0 && wanted) c.id = -c.id;
         else if (c.id > 0 && !wanted) c.id = -c.id;
     }

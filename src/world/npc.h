@@ -20,6 +20,10 @@ constexpr int picture = 0, palette = 1, movetype = 2, speed = 3, textbox = 4, fa
 // instance and id) when its id names none.
 const NpcDef* npcdefof(const NpcInstance& c);
 
+// The tag an NPC's one-time number sets when it is used, and whose being
+// set hides it: 1000 on. Past the largest tag number it names no tag.
+int32_t onetimetag(int32_t onetime);
+
 void setnpcfield(int def, int word, int32_t value);
 int32_t getnpcfield(int def, int word);
 void clearnpcs(int count);

@@ -66,7 +66,7 @@ void usenpc(int source, int n)
         walk.npcoldfacing = c.facing;
         c.facing = (traildir[0] + 2) & 3;
     }
-    if (d[npcword::onetime] > 0) settag(1000 + d[npcword::onetime], true);
+    if (d[npcword::onetime] > 0) settag(onetimetag(d[npcword::onetime]), true);
     if (d[npcword::script] > 0) startscript(d[npcword::script], "NPC", {d[npcword::scriptarg], -(n + 1)});
     if (d[npcword::vehicle] != 0) mountvehicle(n, d[npcword::vehicle] - 1);
     bool box = d[npcword::textbox] > 0;

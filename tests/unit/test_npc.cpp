@@ -48,6 +48,15 @@ TEST(NpcVisibility, TagsAndOneTimeTag)
     refreshnpcvisibility();
     EXPECT_EQ(npcs[0].id, 1);
     EXPECT_EQ(npcs[1].id, 2);
+    // A one-time number past every tag (a script can write any word) names
+    // none: the NPC stays, and using it sets nothing.
+    npcdefs[1][11] = INT32_MAX;
+    refreshnpcvisibility();
+    EXPECT_EQ(npcs[1].id, 2);
+    const auto before = tags;
+    usenpc(2, 1);
+    EXPECT_EQ(tags, before);
+    EXPECT_EQ(npcs[1].id, 2);
 }
 
 TEST(NpcStep, PacingNpcsReverseWhenTheirDestinationsMeet)

@@ -32,6 +32,9 @@ void refreshnpcvisibility();
 void usenpc(int source, int n = -1);
 void npcstep();
 void drawnpcs(int page);
+// Whether a 20 x 20 sprite at map pixel (x, y) shows on screen, also one map
+// width or height away on a wrapping map; sx, sy get where it shows.
+bool spriteonscreen(int32_t x, int32_t y, int32_t& sx, int32_t& sy);
 void loadnpcsprites();
 void packnpcs(int count, int32_t* buffer, int cap, int position);
 void unpacknpcs(int count, const int32_t* buffer, int cap, int position);

@@ -23,8 +23,8 @@ void drawwalkframe(int row, int frame, int palslot, int x, int y, int page)
 bool spriteonscreen(int32_t x, int32_t y, int32_t& sx, int32_t& sy)
 {
     auto inside = [](int64_t px, int64_t py) {
-        return px >= camerax - 20 && px <= static_cast<int64_t>(camerax) + 340 &&
-               py >= cameray - 20 && py <= static_cast<int64_t>(cameray) + 200;
+        return px >= static_cast<int64_t>(camerax) - 20 && px <= static_cast<int64_t>(camerax) + 340 &&
+               py >= static_cast<int64_t>(cameray) - 20 && py <= static_cast<int64_t>(cameray) + 200;
     };
     int64_t pw = static_cast<int64_t>(mapwidth()) * 20, ph = static_cast<int64_t>(mapheight()) * 20;
     const int64_t offs[3] = {0, -1, 1};

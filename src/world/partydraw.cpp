@@ -6,12 +6,12 @@
 #include "gfx/video.h"
 #include "state/gamestate.h"
 #include "state/session.h"
+#include "world/npc.h"
 #include "world/vehicle.h"
 
 #include <algorithm>
 
 void drawwalkframe(int row, int frame, int palslot, int x, int y, int page);
-bool spriteonscreen(int32_t x, int32_t y, int32_t& sx, int32_t& sy);
 
 static void drawhero(int k, int page)
 {

@@ -7,6 +7,7 @@
 #include "world/party.h"
 #include "world/textbox.h"
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -57,6 +58,31 @@ TEST(NpcVisibility, TagsAndOneTimeTag)
     usenpc(2, 1);
     EXPECT_EQ(tags, before);
     EXPECT_EQ(npcs[1].id, 2);
+}
+
+// The camera can stand anywhere a script or a saved game puts it, to the
+// ends of the integer range; the test of what shows must not overflow there.
+TEST(NpcDraw, OnScreenWithTheCameraAtTheEndsOfTheRange)
+{
+    struct Case { int32_t camx, camy, x, y; bool shows; int32_t sx, sy; } cases[] = {
+        {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, true, 0, 0},
+        {INT32_MIN, 0, INT32_MIN + 340, 200, true, 340, 200},
+        {INT32_MIN, 0, 0, 0, false, 0, 0},
+        {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, true, 0, 0},
+        {INT32_MAX - 10, 0, INT32_MAX - 30, -20, true, -20, -20},
+        {INT32_MAX, 0, INT32_MAX - 21, 0, false, 0, 0},
+    };
+    makeworld(5, 5);
+    for (const Case& c : cases) {
+        camerax = c.camx;
+        cameray = c.camy;
+        int32_t sx = 0, sy = 0;
+        EXPECT_EQ(spriteonscreen(c.x, c.y, sx, sy), c.shows) << c.camx << " " << c.x;
+        if (c.shows) {
+            EXPECT_EQ(sx, c.sx) << c.camx << " " << c.x;
+            EXPECT_EQ(sy, c.sy) << c.camx << " " << c.x;
+        }
+    }
 }
 
 TEST(NpcStep, PacingNpcsReverseWhenTheirDestinationsMeet)

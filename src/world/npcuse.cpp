@@ -3,6 +3,7 @@
 #include "world/npc.h"
 
 #include "script/scriptengine.h"
+#include "util/arith.h"
 #include "util/debuglog.h"
 #include "world/autotags.h"
 #include "world/inventory.h"
@@ -11,6 +12,7 @@
 #include "world/vehicle.h"
 #include "world/walkabout.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 static int sign(int32_t v) { return (v > 0) - (v < 0); }
@@ -61,14 +63,14 @@ void usenpc(int source, int n)
         walk.npcinuse = -1;
         return;
     }
-    if (d[npcword::item] != 0) additem(d[npcword::item] - 1, 1);
+    if (d[npcword::item] > 0) additem(d[npcword::item] - 1, 1);   // 0 none; below, no item
     if (d[npcword::facing] < 2) {
         walk.npcoldfacing = c.facing;
         c.facing = (traildir[0] + 2) & 3;
     }
     if (d[npcword::onetime] > 0) settag(onetimetag(d[npcword::onetime]), true);
     if (d[npcword::script] > 0) startscript(d[npcword::script], "NPC", {d[npcword::scriptarg], -(n + 1)});
-    if (d[npcword::vehicle] != 0) mountvehicle(n, d[npcword::vehicle] - 1);
+    if (d[npcword::vehicle] != 0) mountvehicle(n, clamp32(static_cast<int64_t>(d[npcword::vehicle]) - 1));
     bool box = d[npcword::textbox] > 0;
     if (box) showtextbox(d[npcword::textbox]);
     else walk.npcinuse = -1;

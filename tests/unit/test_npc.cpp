@@ -3,9 +3,11 @@
 #include "gamefixture.h"
 
 #include "state/random.h"
+#include "world/inventory.h"
 #include "world/npc.h"
 #include "world/party.h"
 #include "world/textbox.h"
+#include "world/vehicle.h"
 
 #include <cstdint>
 #include <fstream>
@@ -293,6 +295,26 @@ TEST(UseNpc, GivesItemAndTurnsBackAfterTheBox)
     closetextbox();
     EXPECT_EQ(npcs[0].facing, 1);
     EXPECT_EQ(walk.npcinuse, -1);
+}
+
+// A map's NPC definitions come from saved map state as whole words: an item
+// number at either end of the range, or a vehicle number below zero, names
+// none and gives nothing, and the NPC is still used.
+TEST(UseNpc, ItemAndVehicleWordsAtTheEndsOfTheRange)
+{
+    struct Case { int32_t item, vehicle; } cases[] = {{INT32_MIN, INT32_MIN}, {-1, -1}, {INT32_MAX, 0}};
+    for (const Case& c : cases) {
+        makeworld(6, 6);
+        placeparty(2, 2, 2);
+        placenpc(0, 0, 2, 3);
+        npcdefs[0][npcword::item] = c.item;
+        npcdefs[0][npcword::vehicle] = c.vehicle;
+        npcdefs[0][npcword::onetime] = 2;   // tag 1002 shows that it was used
+        usenpc(0);
+        EXPECT_TRUE(readtag(1002)) << c.item;
+        EXPECT_FALSE(inventory[0].used) << c.item;
+        EXPECT_FALSE(riding()) << c.vehicle;
+    }
 }
 
 TEST(NpcPack, FieldOrderRoundTrips)

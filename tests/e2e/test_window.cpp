@@ -131,7 +131,10 @@ struct WindowManager {
     // shared with other test processes briefly may).
     bool tryonce(const std::string& display)
     {
-        const char* argv[] = {"evilwm", "-display", display.c_str(), nullptr};
+        // Its own default font is one that a server with only the base
+        // fonts lacks, and it ends at once without it; "fixed" is there
+        // wherever the server itself can start.
+        const char* argv[] = {"evilwm", "-display", display.c_str(), "-fn", "fixed", nullptr};
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
